@@ -22,7 +22,9 @@ template <unsigned N> constexpr TextRef text_of(const char (&literal)[N]) {
     return TextRef{literal, static_cast<uint8_t>(N - 1)};
 }
 
-inline TextRef text_of(const Text& text) { return TextRef{text.bytes, text.length}; }
+inline TextRef text_of(const Text& text) {
+    return TextRef{text.bytes, text.length};
+}
 
 // Same length and the same bytes; stops at the first difference.
 inline bool texts_equal(const Text& a, const Text& b) {

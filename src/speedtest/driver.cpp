@@ -28,7 +28,7 @@ static void start_variables() {
 }
 
 // L2, L15 and the order of L16 before L17 are the table's own.
-static void set_band_limits() {
+void set_band_limits() {
     BandLimits.L1 = 133;
     BandLimits.L2 = 265.5f;
     BandLimits.L3 = 399;

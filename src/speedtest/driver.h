@@ -22,6 +22,7 @@ extern Text last_key; // written while waiting, never read
 extern Single SampleTable[SAMPLE_TABLE_SLOTS];
 extern BandLimitTable BandLimits;
 
+void set_band_limits();
 void wait_for_second_edge();
 void count_one_second();
 void record_sample();

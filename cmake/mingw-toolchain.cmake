@@ -1,0 +1,14 @@
+# Cross-build for 64-bit Windows with MinGW-w64 (Debian's g++-mingw-w64-x86-64).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(MINGW_TARGET x86_64-w64-mingw32)
+find_program(CMAKE_CXX_COMPILER NAMES ${MINGW_TARGET}-g++ ${MINGW_TARGET}-g++-posix
+             ${MINGW_TARGET}-g++-win32 REQUIRED)
+find_program(CMAKE_RC_COMPILER NAMES ${MINGW_TARGET}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TARGET})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER) # build tools and wine come from the host
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)

@@ -1,0 +1,5 @@
+#include "speedtest/speed_test.h"
+
+int main() {
+    run_speed_test();
+}

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Runs the built program with its standard handles redirected and checks
+# the bytes it writes and its exit code.
+# Usage: redirected_run.sh PROGRAM CASE
+set -u
+program=$1
+case_name=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect() { # what, expected, actual
+    if [ "$2" == "$3" ]; then
+        printf 'ok   %s\n' "$1"
+    else
+        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' '; }
+
+case $case_name in
+ends-at-once)
+    # The first key poll meets the end of input: nothing is written.
+    : >"$work/empty"
+    for input in /dev/null "$work/empty"; do
+        "$program" <"$input" >"$work/out"
+        expect "input $input: exit code" 0 $?
+        expect "input $input: output" "" "$(bytes_of "$work/out")"
+    done
+    # One byte a poll: a few bytes, escapes and NUL among them, last a few polls.
+    printf 'a\0\033[A\r\n' | "$program" >"$work/out"
+    expect "a pipe of bytes: exit code" 0 $?
+    expect "a pipe of bytes: output" "" "$(bytes_of "$work/out")"
+    ;;
+transcript)
+    # /dev/zero never ends, so the run goes to its rating line.
+    "$program" </dev/zero >"$work/out"
+    expect "exit code" 0 $?
+    python3 "$here/check_transcript.py" "$work/out"
+    expect "transcript" 0 $?
+    ;;
+full-disk)
+    # A write the disk cannot take is let go: the run goes on to its end.
+    start=$SECONDS
+    "$program" </dev/zero >/dev/full
+    expect "exit code" 0 $?
+    expect "ran its seven seconds or more" yes "$([ $((SECONDS - start)) -ge 7 ] && echo yes)"
+    ;;
+device-errors)
+    # A directory as input: the first read fails.
+    "$program" <"$work" >"$work/out"
+    expect "directory input: exit code" 0 $?
+    expect "directory input: output" "$(printf 'ERROR\r\n\a' >"$work/want"; bytes_of "$work/want")" \
+        "$(bytes_of "$work/out")"
+    # A closed standard input fails the same way.
+    "$program" <&- >"$work/out"
+    expect "closed input: exit code" 0 $?
+    expect "closed input: output" "$(bytes_of "$work/want")" "$(bytes_of "$work/out")"
+    ;;
+dead-output)
+    # A pipe whose reader is gone, and a closed standard output: the first
+    # sample cannot be written, nor "ERROR"; the run ends at once with 0.
+    start=$SECONDS
+    "$program" </dev/zero | true
+    expect "closed pipe: exit code" 0 "${PIPESTATUS[0]}"
+    "$program" </dev/zero >&-
+    expect "closed output: exit code" 0 $?
+    expect "both ended after their first sample" yes "$([ $((SECONDS - start)) -le 5 ] && echo yes)"
+    ;;
+*)
+    echo "no such case: $case_name"
+    exit 2
+    ;;
+esac
+exit $((failures > 0))

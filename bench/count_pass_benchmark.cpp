@@ -1,0 +1,53 @@
+// One pass of the measured loop beside the bare clock read it is built on:
+// the pass should cost the clock read and little more.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "console/console.h"
+#include "platform/platform.h"
+#include "speedtest/driver.h"
+#include "speedtest/single_arithmetic.h"
+
+static void bare_clock_read(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(platform::get_time());
+}
+BENCHMARK(bare_clock_read);
+
+// The three actions of a counted pass; the mark never matches, so the count
+// goes on whatever the clock says.
+static void counted_pass(benchmark::State& state) {
+    mark_time = read_time_text();
+    mark_time.bytes[7] = 'x';
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(texts_equal(read_time_text(), mark_time));
+        poll_count = single_add(poll_count, 1);
+    }
+    benchmark::DoNotOptimize(poll_count);
+}
+BENCHMARK(counted_pass);
+
+namespace {
+
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) nanoseconds[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> nanoseconds;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double pass = reporter.nanoseconds["counted_pass"];
+    const double clock = reporter.nanoseconds["bare_clock_read"];
+    if (clock > 0) std::printf("counted pass / bare clock read: %.2f\n", pass / clock);
+    benchmark::Shutdown();
+}

@@ -11,7 +11,7 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY) # nothing can be linked withou
 set(CMAKE_CXX_FLAGS_INIT
     "-m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-threadsafe-statics \
 -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-pic -fno-stack-protector \
--ffloat-store -mfpmath=387")
+-ffloat-store -mfpmath=387 -fomit-frame-pointer")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m16 -nostdlib -static -no-pie -Wl,--build-id=none")
 
 set(SPEEDTEST_PLATFORM dos CACHE STRING "The PC to build for" FORCE)

@@ -11,7 +11,7 @@ constexpr uint16_t VIDEO_MODE_BYTE = 0x49;
 constexpr uint16_t COLUMNS_WORD = 0x4A;
 constexpr uint16_t PAGE_START_WORD = 0x4E; // offset of the active page in the text buffer
 constexpr uint16_t ACTIVE_PAGE_BYTE = 0x62;
-constexpr uint16_t LAST_ROW_BYTE = 0x84; // kept by an EGA or VGA BIOS, 0 before them
+constexpr uint16_t LAST_ROW_BYTE = 0x84; // kept by an EGA or VGA BIOS
 constexpr uint8_t MONOCHROME_MODE = 7;
 constexpr uint16_t COLOUR_TEXT_SEGMENT = 0xB800;
 constexpr uint16_t MONOCHROME_TEXT_SEGMENT = 0xB000;
@@ -25,13 +25,29 @@ bool monochrome() {
     return dos::peek_byte(dos::BIOS_DATA_SEGMENT, VIDEO_MODE_BYTE) == MONOCHROME_MODE;
 }
 
-uint8_t ega_last_row() {
-    return dos::peek_byte(dos::BIOS_DATA_SEGMENT, LAST_ROW_BYTE);
+// An EGA or a VGA answers the request for its information (function 12h,
+// BL = 10h); a CGA or MDA BIOS leaves BL as it was. The BIOS data area
+// cannot tell: what an older adapter leaves there is not to be trusted.
+bool ega_or_better() {
+    static bool known;
+    static bool answered;
+    if (!known) {
+        uint16_t bx = 0x0010;
+        asm volatile("pushl %%ebp\n\t"
+                     "int $0x10\n\t"
+                     "popl %%ebp"
+                     : "+b"(bx)
+                     : "a"(uint16_t{0x1200})
+                     : "cx", "cc");
+        answered = static_cast<uint8_t>(bx) != 0x10;
+        known = true;
+    }
+    return answered;
 }
 
 // Only the CGA shows snow when its buffer is written outside the retrace.
 bool cga() {
-    return ega_last_row() == 0 && !monochrome();
+    return !ega_or_better() && !monochrome();
 }
 
 void video_call(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
@@ -90,10 +106,11 @@ VideoMode video_mode() {
                  : "+a"(ax), "+b"(bx)
                  :
                  : "cc");
-    const uint8_t last_row = ega_last_row();
-    return VideoMode{static_cast<uint8_t>(ax >> 8),
-                     last_row != 0 ? static_cast<uint8_t>(last_row + 1) : STANDARD_ROWS,
-                     static_cast<uint8_t>(bx >> 8)};
+    const uint8_t rows =
+        ega_or_better()
+            ? static_cast<uint8_t>(dos::peek_byte(dos::BIOS_DATA_SEGMENT, LAST_ROW_BYTE) + 1)
+            : STANDARD_ROWS;
+    return VideoMode{static_cast<uint8_t>(ax >> 8), rows, static_cast<uint8_t>(bx >> 8)};
 }
 
 CursorPosition cursor_position() {

@@ -1,0 +1,392 @@
+#!/usr/bin/env python3
+"""Runs SPEEDTST.COM in DOSBox for one case of CASES and checks what it left.
+
+usage: dosbox_cases.py CASE SPEEDTST.COM PCSTATE.COM
+
+DOSBox starts headless in a folder of its own, with a private configuration
+and home, and runs one batch file. PCSTATE.COM (built beside this file)
+records the break setting, the vectors of interrupts 00h, 04h and 24h, the
+BIOS cursor and the text buffer before and after the run.
+"""
+
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from decimal import Decimal
+from pathlib import Path
+
+DOSBOX_TIMEOUT = 90  # seconds; a run lasts seven to eight
+
+# Every byte value, so that 00h, 03h and 1Ah are keys like any other.
+KEY_BYTES = bytes(range(256))
+
+
+class Case:
+    def __init__(self, run, check, machine="svga_s3", cycles=3000, dos=None, before=(),
+                 files=None):
+        self.run = run  # the command line that starts SPEEDTST
+        self.check = check  # check(result), raises Failure
+        self.machine = machine
+        self.cycles = cycles
+        self.dos = dos  # (major, minor) for DOSBox's "ver set"
+        self.before = before  # PCSTATE commands after the first snapshot
+        self.files = files or {}
+
+
+class Failure(Exception):
+    pass
+
+
+def expect(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+# --- What a run writes ---------------------------------------------------------
+
+
+def number_text(value):
+    """The number text of a count or of an average of four counts."""
+    expect(0 <= value < 100000, f"{value} lies outside what these tests can write out")
+    if value == 0:
+        return " 0 "
+    body = format(Decimal(value).normalize(), "f")
+    return " " + body.lstrip("0") + " "
+
+
+# (upper bound, whether the bound itself is inside, rating), in order.
+RATING_BANDS = [
+    (83, True, 0), (215.5, True, 1), (349, True, 2), (482, True, 3), (615, True, 4),
+    (748, True, 5), (881, True, 6), (931, True, 7), (1064, False, 8), (1064, True, 0),
+    (1280, True, 9), (1413, True, 10), (1546, True, 11), (1679, True, 12), (1812, True, 13),
+    (1945, True, 14), (2084, True, 15), (2344, True, 16), (4000, True, 18), (4400, False, 32),
+    (4500, True, 0),
+]
+
+
+def rating_of(average):
+    for bound, inside, rating in RATING_BANDS:
+        if average < bound or (inside and average == bound):
+            return rating
+    return 100
+
+
+SAMPLE_LINE = re.compile(r" ([1-9][0-9]*) ")
+
+
+def samples_in(lines):
+    counts = []
+    for line in lines:
+        match = SAMPLE_LINE.fullmatch(line)
+        expect(match, f"not a sample line: {line!r}")
+        counts.append(int(match.group(1)))
+    return counts
+
+
+def expected_report(counts):
+    """The lines after the four samples: the average and the rating lines."""
+    average = sum(counts) / 4
+    rating = rating_of(average)
+    lines = [number_text(average)]
+    if rating == 100:
+        lines.append("More than 32")
+    lines.append("The Speed is About " + number_text(rating))
+    return lines
+
+
+def check_whole_run(lines):
+    """Four samples, their average and the rating, as a run writes them."""
+    expect(len(lines) >= 6, f"a whole run has at least six lines, not {lines!r}")
+    counts = samples_in(lines[:4])
+    expect(lines[4:] == expected_report(counts),
+           f"after the samples {counts}: {lines[4:]!r}, not {expected_report(counts)!r}")
+    return counts
+
+
+def transcript_lines(data):
+    """The lines of redirected output, each of which must end in CR LF."""
+    expect(data.endswith(b"\r\n"), f"output does not end with CR LF: {data!r}")
+    text = data.decode("ascii")
+    lines = text[:-2].split("\r\n")
+    expect(all("\r" not in line and "\n" not in line for line in lines),
+           f"a line end other than CR LF in {data!r}")
+    return lines
+
+
+# --- What PCSTATE saw ------------------------------------------------------------
+
+
+class Snapshot:
+    def __init__(self, data):
+        text = data.decode("latin-1")
+        lines = text.split("\r\n")
+        self.fields = {}
+        at = 0
+        while lines[at] != "screen":
+            name, _, rest = lines[at].partition(" ")
+            self.fields[name] = rest
+            at += 1
+        mode = ("mode " + self.fields["mode"]).split()
+        mode = dict(zip(mode[::2], mode[1::2]))
+        self.rows = int(mode["rows"])
+        self.columns = int(mode["columns"])
+        self.screen = lines[at + 1:at + 1 + self.rows]
+        attributes = lines[at + 2 + self.rows:at + 2 + 2 * self.rows]
+        self.attributes = {row[i:i + 2] for row in attributes for i in range(0, len(row), 2)}
+        self.cursor = tuple(int(v) for v in self.fields["cursor"].split())
+        watch = self.fields.get("watch", "").split()
+        self.watch = {name: int(value) for name, value in zip(watch[::2], watch[1::2])}
+
+    def settings(self):
+        return {name: self.fields[name] for name in ("break", "int00", "int04", "int24")}
+
+    def screen_lines(self):
+        """The screen's rows with their trailing blanks taken off."""
+        return [row.rstrip(" ") for row in self.screen]
+
+
+class Result:
+    def __init__(self, folder):
+        self.folder = folder
+        self.before = Snapshot((folder / "BEFORE.TXT").read_bytes())
+        self.after = Snapshot((folder / "AFTER.TXT").read_bytes())
+        self.exit = (folder / "RC.TXT").read_text().strip()
+        out = folder / "OUT.TXT"
+        self.output = out.read_bytes() if out.exists() else None
+
+
+# --- The batch file and DOSBox -----------------------------------------------------
+
+
+def batch_for(case):
+    lines = ["@echo off"]
+    if case.dos:
+        lines.append("ver set %d %d" % case.dos)
+    lines += ["PCSTATE " + command for command in case.before if command == "ROWS50"]
+    # A break setting of 1 and a filled screen, so that a run that leaves
+    # either changed is seen.
+    lines += ["PCSTATE BREAK", "PCSTATE FILL", "PCSTATE SAVE BEFORE.TXT"]
+    lines += ["PCSTATE " + command for command in case.before if command != "ROWS50"]
+    lines += [
+        case.run,
+        "if errorlevel 1 goto nonzero",
+        "echo zero> RC.TXT",
+        "goto saved",
+        ":nonzero",
+        "echo nonzero> RC.TXT",
+        ":saved",
+        "PCSTATE SAVE AFTER.TXT",
+        "exit",
+    ]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def config_for(case):
+    return f"""[sdl]
+output=surface
+[dosbox]
+machine={case.machine}
+memsize=4
+[cpu]
+core=normal
+cycles=fixed {case.cycles}
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[serial]
+serial1=disabled
+serial2=disabled
+[autoexec]
+"""
+
+
+def run_case(case, speedtst, pcstate, folder):
+    drive = folder / "c"
+    drive.mkdir()
+    shutil.copy(speedtst, drive / "SPEEDTST.COM")
+    shutil.copy(pcstate, drive / "PCSTATE.COM")
+    for name, data in case.files.items():
+        (drive / name).write_bytes(data)
+    (drive / "RUN.BAT").write_bytes(batch_for(case).encode("ascii"))
+    (folder / "dosbox.conf").write_text(config_for(case))
+    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+                       HOME=str(folder))
+    with open(folder / "dosbox.log", "wb") as log:
+        subprocess.run(["dosbox", "-conf", str(folder / "dosbox.conf"), "-noconsole",
+                        "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
+                       env=environment, stdout=log, stderr=subprocess.STDOUT,
+                       stdin=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT, check=True)
+    for name in ("BEFORE.TXT", "AFTER.TXT", "RC.TXT"):
+        expect((drive / name).exists(), f"the batch file did not get to write {name}")
+    return Result(drive)
+
+
+# --- Checks shared by the cases ----------------------------------------------------
+
+
+def check_ended_well(result):
+    """Exit code 0, and the break setting and the three vectors as before."""
+    expect(result.exit == "zero", f"exit code: {result.exit}")
+    expect(result.before.fields["break"] == "1", "the break setting was not switched on first")
+    expect(result.after.settings() == result.before.settings(),
+           f"settings after the run {result.after.settings()}, "
+           f"before {result.before.settings()}")
+
+
+def check_screen_blank(snapshot):
+    expect(all(row == "" for row in snapshot.screen_lines()),
+           f"the screen is not blank: {snapshot.screen_lines()!r}")
+    expect(snapshot.attributes == {"07"}, f"cell attributes {snapshot.attributes}")
+
+
+def check_screen_holds(snapshot, lines):
+    """lines from row 1, the rest of the screen blank, all in attribute 07h,
+    the cursor at the start of the row after the last line."""
+    width = snapshot.columns
+    expected = [line.ljust(width) for line in lines]
+    expected += [" " * width] * (snapshot.rows - len(lines))
+    expect(snapshot.screen == expected, f"the screen: {snapshot.screen_lines()!r}")
+    expect(snapshot.attributes == {"07"}, f"cell attributes {snapshot.attributes}")
+    expect(snapshot.cursor == (len(lines), 0), f"the cursor stands at {snapshot.cursor}")
+
+
+def check_screen_untouched(result):
+    expect(result.after.screen == result.before.screen, "the screen has changed")
+    expect(result.after.cursor == result.before.cursor, "the cursor has moved")
+
+
+# --- The cases -------------------------------------------------------------------
+
+
+def redirected_run(result):
+    check_ended_well(result)
+    check_whole_run(transcript_lines(result.output))
+    check_screen_blank(result.after)  # cleared, though nothing went to it
+    expect(result.after.cursor == (0, 0), f"the cursor stands at {result.after.cursor}")
+
+
+def screen_run(result):
+    check_ended_well(result)
+    counts = samples_in(row.rstrip(" ") + " " for row in result.after.screen[:4])
+    check_screen_holds(result.after,
+                       [number_text(count) for count in counts] + expected_report(counts))
+    expect(result.after.rows == result.before.rows, "the number of rows has changed")
+
+
+def endless_input(result):
+    """Every poll reads one byte and the input never ends."""
+    redirected_run(result)
+    watch = result.after.watch
+    expect(watch["reads"] > 4 and watch["ends"] == 0 and watch["largest"] == 1,
+           f"reads of standard input: {watch}")
+
+
+def input_ends_at_once(result):
+    check_ended_well(result)
+    expect(result.output == b"", f"output: {result.output!r}")
+    check_screen_blank(result.after)
+    expect(result.after.watch["reads"] == 1 and result.after.watch["ends"] == 1,
+           f"reads of standard input: {result.after.watch}")
+
+
+def input_runs_out(size):
+    def check(result):
+        check_ended_well(result)
+        lines = transcript_lines(result.output) if result.output else []
+        expect(len(lines) < 4, f"the run went on past its input: {lines!r}")
+        samples_in(lines)
+        watch = result.after.watch
+        expect(watch == dict(watch, reads=size + 1, ends=1, largest=1),
+               f"reads of standard input for {size} bytes: {watch}")
+    return check
+
+
+def old_dos(expected_output):
+    def check(result):
+        check_ended_well(result)
+        expect(result.output == expected_output, f"output: {result.output!r}")
+        check_screen_untouched(result)
+    return check
+
+
+def output_fails(answer):
+    """The first write meets the error, and so does "ERROR": two calls of
+    interrupt 24h, no retry, nothing written, the screen cleared."""
+    def check(result):
+        check_ended_well(result)
+        expect(result.output == b"", f"output: {result.output!r}")
+        watch = result.after.watch
+        expect(watch == dict(watch, writes=2, critical=2, answer=answer),
+               f"writes and interrupt 24h calls: {watch}")
+        check_screen_blank(result.after)
+    return check
+
+
+def input_fails(result):
+    check_ended_well(result)
+    check_screen_holds(result.after, ["ERROR"])
+    watch = result.after.watch
+    expect(watch == dict(watch, reads=1, critical=1, answer=3),
+           f"reads and interrupt 24h calls: {watch}")
+
+
+REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
+SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
+
+CASES = {
+    # Output redirected to a file: the transcript, exact to the byte. At the
+    # lower speeds the rating is not 100, so "More than 32" is left out;
+    # at 400 cycles the keys come from a file of every byte value.
+    "redirected_3000_cycles": Case("SPEEDTST > OUT.TXT", redirected_run),
+    "redirected_400_cycles_keys_from_file": Case(
+        "SPEEDTST < KEYS.TXT > OUT.TXT", endless_input, cycles=400,
+        before=["WATCH"], files={"KEYS.TXT": KEY_BYTES * 256}),
+    # DOSBox's NUL reads as endless zero bytes, unlike DOS's: the run goes on.
+    "input_from_nul": Case("SPEEDTST < NUL > OUT.TXT", endless_input, cycles=1000,
+                           before=["WATCH"]),
+    # The screen, through the BIOS and the text buffer.
+    "screen_vga": Case("SPEEDTST", screen_run),
+    "screen_vga_50_rows": Case("SPEEDTST", screen_run, before=["ROWS50"]),
+    "screen_cga": Case("SPEEDTST", screen_run, machine="cga"),
+    "screen_monochrome": Case("SPEEDTST", screen_run, machine="hercules"),
+    # Redirected input: one byte per key poll, the end of it ends the run.
+    "input_empty_file": Case("SPEEDTST < EMPTY.TXT > OUT.TXT", input_ends_at_once,
+                             before=["WATCH"], files={"EMPTY.TXT": b""}),
+    "input_runs_out": Case("SPEEDTST < KEYS.TXT > OUT.TXT", input_runs_out(SHORT_INPUT),
+                           before=["WATCH"],
+                           files={"KEYS.TXT": (KEY_BYTES * 64)[:SHORT_INPUT]}),
+    # Too old a DOS.
+    "dos_2_00": Case("SPEEDTST > OUT.TXT", old_dos(REQUIRES), dos=(2, 0)),
+    "dos_1_00": Case("SPEEDTST > OUT.TXT", old_dos(b""), dos=(1, 0)),
+    # Device errors, sent to interrupt 24h the way DOS sends them.
+    "output_device_error": Case("SPEEDTST > OUT.TXT", output_fails(3), before=["FAILOUT"]),
+    "output_device_error_dos_3_00": Case("SPEEDTST > OUT.TXT", output_fails(0), dos=(3, 0),
+                                         before=["FAILOUT"]),
+    "output_device_error_fail_not_allowed": Case("SPEEDTST > OUT.TXT", output_fails(0),
+                                                 before=["NOFAILOUT"]),
+    "input_device_error": Case("SPEEDTST < KEYS.TXT", input_fails, before=["FAILIN"],
+                               files={"KEYS.TXT": KEY_BYTES}),
+}
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print(";".join(CASES))
+        return 0
+    name, speedtst, pcstate = sys.argv[1:4]
+    folder = Path(tempfile.mkdtemp(prefix=f"dosbox-{name}-"))
+    try:
+        CASES[name].check(run_case(CASES[name], speedtst, pcstate, folder))
+    except Failure as failure:
+        print(f"{name}: {failure}\n(DOSBox's folder is kept: {folder})")
+        return 1
+    shutil.rmtree(folder)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

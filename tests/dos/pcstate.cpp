@@ -1,0 +1,408 @@
+// PCSTATE.COM: the tests' own look at a DOS PC, independent of the
+// program's platform layer. One command per run:
+//   PCSTATE SAVE file   write the break setting, the vectors of interrupts
+//                       00h, 04h and 24h, the video mode, the BIOS cursor,
+//                       the text buffer and the watch counters to file
+//   PCSTATE FILL        fill every cell of the screen and park the cursor
+//   PCSTATE BREAK       switch DOS's break checking on
+//   PCSTATE ROWS50      the VGA's 8x8 font: 50 rows
+//   PCSTATE WATCH       stay resident, counting reads of handle 0 and
+//                       writes to handle 1
+//   PCSTATE FAILOUT     the same, and every write to handle 1 meets a device
+//                       error that goes to interrupt 24h as DOS would send it
+//   PCSTATE FAILIN      the same for every read of handle 0
+//   PCSTATE NOFAILOUT   FAILOUT with "fail" not among the allowed answers
+#include <cstdint>
+
+#include "platform/dos/com_start.h"
+
+namespace {
+
+// --- The resident watch: an interrupt 21h hook ------------------------------
+
+constexpr uint8_t FAIL_WRITES = 0x01;
+constexpr uint8_t FAIL_READS = 0x02;
+constexpr uint8_t FAIL_ALLOWED = 0x08;
+constexpr uint8_t RETRY_ALLOWED = 0x10;
+constexpr uint8_t IGNORE_ALLOWED = 0x20;
+
+} // namespace
+
+// Found again by a later PCSTATE through the interrupt 21h vector: the same
+// image, so the same offsets, in the resident copy's segment.
+extern "C" {
+struct Watch {
+    char signature[8];
+    uint8_t mode;
+    uint8_t allowed; // AH bits 3 to 5 as the simulated DOS offers them
+    uint8_t answer;  // AL as the interrupt 24h handler last left it; FFh before any call
+    uint8_t unused;
+    uint32_t reads;         // function 3Fh on handle 0
+    uint32_t ends_of_input; // those that read 0 bytes
+    uint32_t writes;        // function 40h on handle 1
+    uint16_t largest_read;  // the largest CX asked for
+    uint16_t unused2;
+    uint32_t critical_calls; // interrupt 24h calls made
+    uint16_t previous_offset;
+    uint16_t previous_segment;
+};
+Watch watch = {{'P', 'C', 'S', 'T', 'A', 'T', 'E', '1'}, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+void watch_entry();
+}
+
+// A device error as DOS reports one: AH the kind and the allowed answers,
+// DI the error code, then interrupt 24h; "fail" and anything but "ignore"
+// end the call with error 53h, "ignore" as if it had been done.
+asm(".text\n"
+    "watch_entry:\n\t"
+    "sti\n\t"
+    "cmpb $0x40, %ah\n\t"
+    "jne 3f\n\t"
+    "cmpw $1, %bx\n\t"
+    "jne 9f\n\t"
+    "addl $1, %cs:watch+20\n\t"
+    "testb $1, %cs:watch+8\n\t"
+    "jz 9f\n\t"
+    "pushw %di\n\t"
+    "movw $0x000A, %di\n\t" // write fault
+    "movb $0x01, %ah\n\t"
+    "jmp 5f\n"
+    "3:\n\t"
+    "cmpb $0x3F, %ah\n\t"
+    "jne 9f\n\t"
+    "cmpw $0, %bx\n\t"
+    "jne 9f\n\t"
+    "addl $1, %cs:watch+12\n\t"
+    "cmpw %cx, %cs:watch+24\n\t"
+    "jae 4f\n\t"
+    "movw %cx, %cs:watch+24\n"
+    "4:\n\t"
+    "testb $2, %cs:watch+8\n\t"
+    "jnz 6f\n\t"
+    "pushfw\n\t"
+    "lcallw *%cs:watch+32\n\t"
+    "jc 8f\n\t"
+    "testw %ax, %ax\n\t"
+    "jnz 8f\n\t"
+    "addl $1, %cs:watch+16\n"
+    "8:\n\t"
+    "lretw $2\n" // DOS's carry flag goes back to the caller
+    "6:\n\t"
+    "pushw %di\n\t"
+    "movw $0x000B, %di\n\t" // read fault
+    "movb $0x00, %ah\n"
+    "5:\n\t"
+    "orb %cs:watch+9, %ah\n\t"
+    "orb $0x80, %ah\n\t"
+    "addl $1, %cs:watch+28\n\t"
+    "pushw %bp\n\t"
+    "pushw %si\n\t"
+    "int $0x24\n\t"
+    "popw %si\n\t"
+    "popw %bp\n\t"
+    "popw %di\n\t"
+    "movb %al, %cs:watch+10\n\t"
+    "cmpb $0, %al\n\t"
+    "jne 7f\n\t"
+    "movw %cx, %ax\n\t"
+    "clc\n\t"
+    "lretw $2\n"
+    "7:\n\t"
+    "movw $0x0053, %ax\n\t"
+    "stc\n\t"
+    "lretw $2\n"
+    "9:\n\t"
+    "ljmpw *%cs:watch+32\n");
+
+static_assert(__builtin_offsetof(Watch, mode) == 8 && __builtin_offsetof(Watch, allowed) == 9 &&
+                  __builtin_offsetof(Watch, answer) == 10 &&
+                  __builtin_offsetof(Watch, reads) == 12 &&
+                  __builtin_offsetof(Watch, ends_of_input) == 16 &&
+                  __builtin_offsetof(Watch, writes) == 20 &&
+                  __builtin_offsetof(Watch, largest_read) == 24 &&
+                  __builtin_offsetof(Watch, critical_calls) == 28 &&
+                  __builtin_offsetof(Watch, previous_offset) == 32,
+              "the offsets that watch_entry uses");
+
+extern "C" char __stack_top[];
+
+namespace {
+
+// --- DOS, the BIOS and far memory --------------------------------------------
+
+uint8_t peek(uint16_t segment, uint16_t offset) {
+    uint8_t value;
+    asm volatile("pushw %%es\n\tmovw %%cx, %%es\n\tmovb %%es:(%%bx), %%al\n\tpopw %%es"
+                 : "=a"(value)
+                 : "c"(segment), "b"(offset));
+    return value;
+}
+
+uint16_t peek_word(uint16_t segment, uint16_t offset) {
+    return static_cast<uint16_t>(peek(segment, offset) | peek(segment, offset + 1) << 8);
+}
+
+void poke(uint16_t segment, uint16_t offset, uint8_t value) {
+    asm volatile("pushw %%es\n\tmovw %%cx, %%es\n\tmovb %%al, %%es:(%%bx)\n\tpopw %%es"
+                 :
+                 : "c"(segment), "b"(offset), "a"(value)
+                 : "memory");
+}
+
+uint16_t own_segment() {
+    uint16_t segment;
+    asm("movw %%cs, %0" : "=r"(segment));
+    return segment;
+}
+
+uint16_t offset_of(const void* object) {
+    return static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object));
+}
+
+[[noreturn]] void exit_with(uint8_t code) {
+    asm volatile("int $0x21" : : "a"(uint16_t(0x4C00 | code)));
+    __builtin_unreachable();
+}
+
+void video(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
+    asm volatile("pushl %%ebp\n\tint $0x10\n\tpopl %%ebp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+                 :
+                 : "cc", "memory");
+}
+
+struct Screen {
+    uint8_t mode;
+    uint16_t columns;
+    uint8_t rows;
+    uint8_t page;
+    uint16_t segment;
+    uint16_t page_start;
+};
+
+Screen screen() {
+    Screen s;
+    s.mode = peek(0x40, 0x49);
+    s.columns = peek_word(0x40, 0x4A);
+    s.rows = peek(0x40, 0x84) != 0 ? static_cast<uint8_t>(peek(0x40, 0x84) + 1) : 25;
+    s.page = peek(0x40, 0x62);
+    s.segment = s.mode == 7 ? 0xB000 : 0xB800;
+    s.page_start = peek_word(0x40, 0x4E);
+    return s;
+}
+
+uint16_t cell_offset(const Screen& s, uint16_t row, uint16_t column) {
+    return static_cast<uint16_t>(s.page_start + (row * s.columns + column) * 2);
+}
+
+// --- The dump file -----------------------------------------------------------
+
+char out[8192];
+uint16_t out_length;
+
+void put(char c) {
+    if (out_length < sizeof out) out[out_length++] = c;
+}
+void put(const char* text) {
+    while (*text != 0) put(*text++);
+}
+void put_decimal(uint32_t value) {
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    while (n > 0) put(digits[--n]);
+}
+void put_hex(uint16_t value, int digits) {
+    while (digits-- > 0) put("0123456789ABCDEF"[(value >> (4 * digits)) & 0xF]);
+}
+void end_line() {
+    put("\r\n");
+}
+
+void put_vector(const char* name, uint8_t number) {
+    put(name);
+    put(' ');
+    put_hex(peek_word(0, number * 4 + 2), 4);
+    put(':');
+    put_hex(peek_word(0, number * 4), 4);
+    end_line();
+}
+
+const Watch* resident_watch() {
+    const uint16_t segment = peek_word(0, 0x21 * 4 + 2);
+    if (peek_word(0, 0x21 * 4) != offset_of(reinterpret_cast<const void*>(&watch_entry)))
+        return nullptr;
+    for (unsigned i = 0; i < sizeof watch.signature; ++i)
+        if (peek(segment, static_cast<uint16_t>(offset_of(&watch) + i)) != watch.signature[i])
+            return nullptr;
+    static Watch copy;
+    for (unsigned i = 0; i < sizeof copy; ++i)
+        reinterpret_cast<uint8_t*>(&copy)[i] =
+            peek(segment, static_cast<uint16_t>(offset_of(&watch) + i));
+    return &copy;
+}
+
+void write_file(const char* name) {
+    uint16_t ax = 0x3C00;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(failed) : "c"(0), "d"(offset_of(name)) : "memory");
+    if (failed) exit_with(2);
+    const uint16_t handle = ax;
+    ax = 0x4000;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(failed)
+                 : "b"(handle), "c"(out_length), "d"(offset_of(out))
+                 : "memory");
+    if (failed || ax != out_length) exit_with(3);
+    ax = 0x3E00;
+    asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
+}
+
+void save(const char* file) {
+    uint16_t dx;
+    uint16_t ax = 0x3300;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx) : : "cc");
+    put("break ");
+    put_decimal(dx & 0xFF);
+    end_line();
+    put_vector("int00", 0x00);
+    put_vector("int04", 0x04);
+    put_vector("int24", 0x24);
+
+    const Screen s = screen();
+    put("mode ");
+    put_decimal(s.mode);
+    put(" columns ");
+    put_decimal(s.columns);
+    put(" rows ");
+    put_decimal(s.rows);
+    put(" page ");
+    put_decimal(s.page);
+    end_line();
+    const uint16_t cursor = peek_word(0x40, static_cast<uint16_t>(0x50 + 2 * s.page));
+    put("cursor ");
+    put_decimal(cursor >> 8);
+    put(' ');
+    put_decimal(cursor & 0xFF);
+    end_line();
+
+    if (const Watch* w = resident_watch()) {
+        put("watch reads ");
+        put_decimal(w->reads);
+        put(" ends ");
+        put_decimal(w->ends_of_input);
+        put(" largest ");
+        put_decimal(w->largest_read);
+        put(" writes ");
+        put_decimal(w->writes);
+        put(" critical ");
+        put_decimal(w->critical_calls);
+        put(" answer ");
+        put_decimal(w->answer);
+        end_line();
+    }
+
+    put("screen");
+    end_line();
+    for (uint16_t row = 0; row < s.rows; ++row) {
+        for (uint16_t column = 0; column < s.columns; ++column)
+            put(static_cast<char>(peek(s.segment, cell_offset(s, row, column))));
+        end_line();
+    }
+    put("attributes");
+    end_line();
+    for (uint16_t row = 0; row < s.rows; ++row) {
+        for (uint16_t column = 0; column < s.columns; ++column)
+            put_hex(peek(s.segment, static_cast<uint16_t>(cell_offset(s, row, column) + 1)), 2);
+        end_line();
+    }
+    write_file(file);
+}
+
+// Something other than blanks in a colour other than 07h, so that what the
+// program clears, writes and leaves alone can all be told apart.
+void fill() {
+    const Screen s = screen();
+    for (uint16_t row = 0; row < s.rows; ++row)
+        for (uint16_t column = 0; column < s.columns; ++column) {
+            const uint16_t at = cell_offset(s, row, column);
+            poke(s.segment, at, static_cast<uint8_t>('a' + (row + column) % 26));
+            poke(s.segment, static_cast<uint16_t>(at + 1), 0x1E);
+        }
+    video(0x0200, static_cast<uint16_t>(s.page << 8), 0, 0x0C28); // row 12, column 40
+}
+
+[[noreturn]] void stay_resident(uint8_t mode, uint8_t allowed) {
+    watch.mode = mode;
+    watch.allowed = allowed;
+    watch.previous_offset = peek_word(0, 0x21 * 4);
+    watch.previous_segment = peek_word(0, 0x21 * 4 + 2);
+    const uint16_t ax = 0x2521;
+    asm volatile("int $0x21"
+                 :
+                 : "a"(ax), "d"(offset_of(reinterpret_cast<const void*>(&watch_entry)))
+                 : "cc");
+    const uint16_t paragraphs = static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4);
+    asm volatile("int $0x21" : : "a"(uint16_t{0x3100}), "d"(paragraphs));
+    __builtin_unreachable();
+}
+
+// --- The command line ----------------------------------------------------------
+
+char words[2][64];
+
+void split_command_line() {
+    const uint16_t segment = own_segment();
+    const uint8_t length = peek(segment, 0x80);
+    int word = -1;
+    int at = 0;
+    bool in_word = false;
+    for (uint16_t i = 0; i < length; ++i) {
+        const char c = static_cast<char>(peek(segment, static_cast<uint16_t>(0x81 + i)));
+        if (c == ' ' || c == '\t' || c == '\r') {
+            in_word = false;
+            continue;
+        }
+        if (!in_word) {
+            in_word = true;
+            if (++word == 2) return;
+            at = 0;
+        }
+        if (at < 63) words[word][at++] = c;
+    }
+}
+
+bool is(const char* word, const char* name) {
+    while (*word != 0 && *word == *name) ++word, ++name;
+    return *word == *name;
+}
+
+} // namespace
+
+void com_main() {
+    split_command_line();
+    const char* command = words[0];
+    constexpr uint8_t ALL_ANSWERS = FAIL_ALLOWED | RETRY_ALLOWED | IGNORE_ALLOWED;
+    if (is(command, "SAVE") && words[1][0] != 0)
+        save(words[1]);
+    else if (is(command, "FILL"))
+        fill();
+    else if (is(command, "BREAK"))
+        asm volatile("int $0x21" : : "a"(uint16_t{0x3301}), "d"(uint16_t{1}) : "cc");
+    else if (is(command, "ROWS50"))
+        video(0x1112, 0, 0, 0);
+    else if (is(command, "WATCH"))
+        stay_resident(0, ALL_ANSWERS);
+    else if (is(command, "FAILOUT"))
+        stay_resident(FAIL_WRITES, ALL_ANSWERS);
+    else if (is(command, "FAILIN"))
+        stay_resident(FAIL_READS, ALL_ANSWERS);
+    else if (is(command, "NOFAILOUT"))
+        stay_resident(FAIL_WRITES, RETRY_ALLOWED | IGNORE_ALLOWED);
+    else
+        exit_with(1);
+    exit_with(0);
+}

@@ -25,14 +25,15 @@ KEY_BYTES = bytes(range(256))
 
 
 class Case:
-    def __init__(self, run, check, machine="svga_s3", cycles=3000, dos=None, before=(),
-                 files=None):
+    def __init__(self, run, check, machine="svga_s3", cycles=3000, dos=None, setup=(),
+                 resident=None, files=None):
         self.run = run  # the command line that starts SPEEDTST
         self.check = check  # check(result), raises Failure
         self.machine = machine
         self.cycles = cycles
         self.dos = dos  # (major, minor) for DOSBox's "ver set"
-        self.before = before  # PCSTATE commands after the first snapshot
+        self.setup = setup  # PCSTATE commands before the first snapshot
+        self.resident = resident  # the PCSTATE command that stays resident, after it
         self.files = files or {}
 
 
@@ -137,6 +138,7 @@ class Snapshot:
         attributes = lines[at + 2 + self.rows:at + 2 + 2 * self.rows]
         self.attributes = {row[i:i + 2] for row in attributes for i in range(0, len(row), 2)}
         self.cursor = tuple(int(v) for v in self.fields["cursor"].split())
+        self.keys = int(self.fields["keys"])
         watch = self.fields.get("watch", "").split()
         self.watch = {name: int(value) for name, value in zip(watch[::2], watch[1::2])}
 
@@ -165,11 +167,13 @@ def batch_for(case):
     lines = ["@echo off"]
     if case.dos:
         lines.append("ver set %d %d" % case.dos)
-    lines += ["PCSTATE " + command for command in case.before if command == "ROWS50"]
     # A break setting of 1 and a filled screen, so that a run that leaves
     # either changed is seen.
-    lines += ["PCSTATE BREAK", "PCSTATE FILL", "PCSTATE SAVE BEFORE.TXT"]
-    lines += ["PCSTATE " + command for command in case.before if command != "ROWS50"]
+    setup = [command for command in case.setup if command == "ROWS50"] + ["BREAK", "FILL"]
+    setup += [command for command in case.setup if command != "ROWS50"]
+    lines += ["PCSTATE " + command for command in setup] + ["PCSTATE SAVE BEFORE.TXT"]
+    if case.resident:
+        lines.append("PCSTATE " + case.resident)
     lines += [
         case.run,
         "if errorlevel 1 goto nonzero",
@@ -237,6 +241,13 @@ def check_ended_well(result):
            f"before {result.before.settings()}")
 
 
+def check_watched(result, **counts):
+    """The watch's counts, and DOS's break checking off at every call it saw."""
+    watch = result.after.watch
+    expected = dict(watch, checking=0, **counts)
+    expect(watch == expected, f"the watch saw {watch}, not {expected}")
+
+
 def check_screen_blank(snapshot):
     expect(all(row == "" for row in snapshot.screen_lines()),
            f"the screen is not blank: {snapshot.screen_lines()!r}")
@@ -277,20 +288,36 @@ def screen_run(result):
     expect(result.after.rows == result.before.rows, "the number of rows has changed")
 
 
+def keys_taken(result):
+    """Seven keys waiting at the start, Ctrl+C and the Ctrl+Break entry among
+    them: all taken during the first wait, none echoed, none stopping it."""
+    expect(result.before.keys == 7, f"{result.before.keys} keys waiting at the start")
+    expect(result.after.keys == 0, f"{result.after.keys} keys left waiting")
+    screen_run(result)
+
+
+def output_to_device(result):
+    """Output to a device other than the console: bytes to it, the screen
+    only cleared."""
+    check_ended_well(result)
+    check_screen_blank(result.after)
+    expect(result.after.cursor == (0, 0), f"the cursor stands at {result.after.cursor}")
+    check_watched(result, critical=0)
+    expect(result.after.watch["writes"] >= 6 * 4, f"writes: {result.after.watch}")
+
+
 def endless_input(result):
     """Every poll reads one byte and the input never ends."""
     redirected_run(result)
-    watch = result.after.watch
-    expect(watch["reads"] > 4 and watch["ends"] == 0 and watch["largest"] == 1,
-           f"reads of standard input: {watch}")
+    check_watched(result, ends=0, largest=1)
+    expect(result.after.watch["reads"] > 4, f"reads: {result.after.watch}")
 
 
 def input_ends_at_once(result):
     check_ended_well(result)
     expect(result.output == b"", f"output: {result.output!r}")
     check_screen_blank(result.after)
-    expect(result.after.watch["reads"] == 1 and result.after.watch["ends"] == 1,
-           f"reads of standard input: {result.after.watch}")
+    check_watched(result, reads=1, ends=1, writes=0)
 
 
 def input_runs_out(size):
@@ -299,9 +326,7 @@ def input_runs_out(size):
         lines = transcript_lines(result.output) if result.output else []
         expect(len(lines) < 4, f"the run went on past its input: {lines!r}")
         samples_in(lines)
-        watch = result.after.watch
-        expect(watch == dict(watch, reads=size + 1, ends=1, largest=1),
-               f"reads of standard input for {size} bytes: {watch}")
+        check_watched(result, reads=size + 1, ends=1, largest=1)
     return check
 
 
@@ -319,9 +344,7 @@ def output_fails(answer):
     def check(result):
         check_ended_well(result)
         expect(result.output == b"", f"output: {result.output!r}")
-        watch = result.after.watch
-        expect(watch == dict(watch, writes=2, critical=2, answer=answer),
-               f"writes and interrupt 24h calls: {watch}")
+        check_watched(result, writes=2, critical=2, answer=answer)
         check_screen_blank(result.after)
     return check
 
@@ -329,9 +352,7 @@ def output_fails(answer):
 def input_fails(result):
     check_ended_well(result)
     check_screen_holds(result.after, ["ERROR"])
-    watch = result.after.watch
-    expect(watch == dict(watch, reads=1, critical=1, answer=3),
-           f"reads and interrupt 24h calls: {watch}")
+    check_watched(result, reads=1, critical=1, answer=3)
 
 
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
@@ -344,31 +365,36 @@ CASES = {
     "redirected_3000_cycles": Case("SPEEDTST > OUT.TXT", redirected_run),
     "redirected_400_cycles_keys_from_file": Case(
         "SPEEDTST < KEYS.TXT > OUT.TXT", endless_input, cycles=400,
-        before=["WATCH"], files={"KEYS.TXT": KEY_BYTES * 256}),
+        resident="WATCH", files={"KEYS.TXT": KEY_BYTES * 256}),
     # DOSBox's NUL reads as endless zero bytes, unlike DOS's: the run goes on.
     "input_from_nul": Case("SPEEDTST < NUL > OUT.TXT", endless_input, cycles=1000,
-                           before=["WATCH"]),
-    # The screen, through the BIOS and the text buffer.
-    "screen_vga": Case("SPEEDTST", screen_run),
-    "screen_vga_50_rows": Case("SPEEDTST", screen_run, before=["ROWS50"]),
+                           resident="WATCH"),
+    # The screen, through the BIOS and the text buffer, on four PCs; keys
+    # waiting, through the enhanced and the older keyboard functions.
+    "screen_vga_keys_waiting": Case("SPEEDTST", keys_taken, setup=["KEYS"]),
+    "screen_vga_50_rows": Case("SPEEDTST", screen_run, setup=["ROWS50"]),
     "screen_cga": Case("SPEEDTST", screen_run, machine="cga"),
-    "screen_monochrome": Case("SPEEDTST", screen_run, machine="hercules"),
+    "screen_monochrome_keys_waiting": Case("SPEEDTST", keys_taken, machine="hercules",
+                                           setup=["KEYS", "BASICKBD"]),
+    # CON as standard output is the screen; NUL is a device like a file.
+    "output_to_con": Case("SPEEDTST > CON", screen_run),
+    "output_to_nul": Case("SPEEDTST > NUL", output_to_device, resident="WATCH"),
     # Redirected input: one byte per key poll, the end of it ends the run.
     "input_empty_file": Case("SPEEDTST < EMPTY.TXT > OUT.TXT", input_ends_at_once,
-                             before=["WATCH"], files={"EMPTY.TXT": b""}),
+                             resident="WATCH", files={"EMPTY.TXT": b""}),
     "input_runs_out": Case("SPEEDTST < KEYS.TXT > OUT.TXT", input_runs_out(SHORT_INPUT),
-                           before=["WATCH"],
+                           resident="WATCH",
                            files={"KEYS.TXT": (KEY_BYTES * 64)[:SHORT_INPUT]}),
     # Too old a DOS.
     "dos_2_00": Case("SPEEDTST > OUT.TXT", old_dos(REQUIRES), dos=(2, 0)),
     "dos_1_00": Case("SPEEDTST > OUT.TXT", old_dos(b""), dos=(1, 0)),
     # Device errors, sent to interrupt 24h the way DOS sends them.
-    "output_device_error": Case("SPEEDTST > OUT.TXT", output_fails(3), before=["FAILOUT"]),
+    "output_device_error": Case("SPEEDTST > OUT.TXT", output_fails(3), resident="FAILOUT"),
     "output_device_error_dos_3_00": Case("SPEEDTST > OUT.TXT", output_fails(0), dos=(3, 0),
-                                         before=["FAILOUT"]),
+                                         resident="FAILOUT"),
     "output_device_error_fail_not_allowed": Case("SPEEDTST > OUT.TXT", output_fails(0),
-                                                 before=["NOFAILOUT"]),
-    "input_device_error": Case("SPEEDTST < KEYS.TXT", input_fails, before=["FAILIN"],
+                                                 resident="NOFAILOUT"),
+    "input_device_error": Case("SPEEDTST < KEYS.TXT", input_fails, resident="FAILIN",
                                files={"KEYS.TXT": KEY_BYTES}),
 }
 

@@ -6,6 +6,8 @@
 //   PCSTATE FILL        fill every cell of the screen and park the cursor
 //   PCSTATE BREAK       switch DOS's break checking on
 //   PCSTATE ROWS50      the VGA's 8x8 font: 50 rows
+//   PCSTATE KEYS        put seven keystrokes into the BIOS keyboard buffer
+//   PCSTATE BASICKBD    clear the BIOS's flag of an enhanced keyboard
 //   PCSTATE WATCH       stay resident, counting reads of handle 0 and
 //                       writes to handle 1
 //   PCSTATE FAILOUT     the same, and every write to handle 1 meets a device
@@ -34,9 +36,9 @@ extern "C" {
 struct Watch {
     char signature[8];
     uint8_t mode;
-    uint8_t allowed; // AH bits 3 to 5 as the simulated DOS offers them
-    uint8_t answer;  // AL as the interrupt 24h handler last left it; FFh before any call
-    uint8_t unused;
+    uint8_t allowed;        // AH bits 3 to 5 as the simulated DOS offers them
+    uint8_t answer;         // AL as the interrupt 24h handler last left it; FFh before any call
+    uint8_t breaks;         // DOS's break setting at the latest counted call; FFh before any
     uint32_t reads;         // function 3Fh on handle 0
     uint32_t ends_of_input; // those that read 0 bytes
     uint32_t writes;        // function 40h on handle 1
@@ -46,7 +48,7 @@ struct Watch {
     uint16_t previous_offset;
     uint16_t previous_segment;
 };
-Watch watch = {{'P', 'C', 'S', 'T', 'A', 'T', 'E', '1'}, 0, 0, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+Watch watch = {{'P', 'C', 'S', 'T', 'A', 'T', 'E', '1'}, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
 void watch_entry();
 }
 
@@ -61,6 +63,7 @@ asm(".text\n"
     "cmpw $1, %bx\n\t"
     "jne 9f\n\t"
     "addl $1, %cs:watch+20\n\t"
+    "callw 2f\n\t"
     "testb $1, %cs:watch+8\n\t"
     "jz 9f\n\t"
     "pushw %di\n\t"
@@ -73,6 +76,7 @@ asm(".text\n"
     "cmpw $0, %bx\n\t"
     "jne 9f\n\t"
     "addl $1, %cs:watch+12\n\t"
+    "callw 2f\n\t"
     "cmpw %cx, %cs:watch+24\n\t"
     "jae 4f\n\t"
     "movw %cx, %cs:watch+24\n"
@@ -112,10 +116,22 @@ asm(".text\n"
     "stc\n\t"
     "lretw $2\n"
     "9:\n\t"
-    "ljmpw *%cs:watch+32\n");
+    "ljmpw *%cs:watch+32\n"
+    // Notes DOS's break setting, asking the DOS under this hook.
+    "2:\n\t"
+    "pushw %ax\n\t"
+    "pushw %dx\n\t"
+    "movw $0x3300, %ax\n\t"
+    "pushfw\n\t"
+    "lcallw *%cs:watch+32\n\t"
+    "movb %dl, %cs:watch+11\n\t"
+    "popw %dx\n\t"
+    "popw %ax\n\t"
+    "retw\n");
 
 static_assert(__builtin_offsetof(Watch, mode) == 8 && __builtin_offsetof(Watch, allowed) == 9 &&
                   __builtin_offsetof(Watch, answer) == 10 &&
+                  __builtin_offsetof(Watch, breaks) == 11 &&
                   __builtin_offsetof(Watch, reads) == 12 &&
                   __builtin_offsetof(Watch, ends_of_input) == 16 &&
                   __builtin_offsetof(Watch, writes) == 20 &&
@@ -261,6 +277,32 @@ void write_file(const char* name) {
     asm volatile("int $0x21" : "+a"(ax) : "b"(handle) : "cc");
 }
 
+// The BIOS keyboard buffer: a ring of words between the offsets at 80h and
+// 82h of the BIOS data area, from the head at 1Ah to the tail at 1Ch.
+uint16_t keys_waiting() {
+    const uint16_t start = peek_word(0x40, 0x80);
+    const uint16_t end = peek_word(0x40, 0x82);
+    const uint16_t head = peek_word(0x40, 0x1A);
+    const uint16_t tail = peek_word(0x40, 0x1C);
+    return static_cast<uint16_t>((tail >= head ? tail - head : end - start - (head - tail)) / 2);
+}
+
+// a, Enter, Esc, Ctrl+C, the entry of Ctrl+Break, F1 and the grey Up key.
+void put_keys() {
+    static const uint16_t keys[] = {0x1E61, 0x1C0D, 0x011B, 0x2E03, 0x0000, 0x3B00, 0x48E0};
+    asm volatile("cli");
+    for (const uint16_t key : keys) {
+        uint16_t tail = peek_word(0x40, 0x1C);
+        poke(0x40, tail, static_cast<uint8_t>(key));
+        poke(0x40, static_cast<uint16_t>(tail + 1), static_cast<uint8_t>(key >> 8));
+        tail = static_cast<uint16_t>(tail + 2);
+        if (tail == peek_word(0x40, 0x82)) tail = peek_word(0x40, 0x80);
+        poke(0x40, 0x1C, static_cast<uint8_t>(tail));
+        poke(0x40, 0x1D, static_cast<uint8_t>(tail >> 8));
+    }
+    asm volatile("sti");
+}
+
 void save(const char* file) {
     uint16_t dx;
     uint16_t ax = 0x3300;
@@ -289,6 +331,10 @@ void save(const char* file) {
     put_decimal(cursor & 0xFF);
     end_line();
 
+    put("keys ");
+    put_decimal(keys_waiting());
+    end_line();
+
     if (const Watch* w = resident_watch()) {
         put("watch reads ");
         put_decimal(w->reads);
@@ -302,6 +348,8 @@ void save(const char* file) {
         put_decimal(w->critical_calls);
         put(" answer ");
         put_decimal(w->answer);
+        put(" checking ");
+        put_decimal(w->breaks);
         end_line();
     }
 
@@ -394,6 +442,10 @@ void com_main() {
         asm volatile("int $0x21" : : "a"(uint16_t{0x3301}), "d"(uint16_t{1}) : "cc");
     else if (is(command, "ROWS50"))
         video(0x1112, 0, 0, 0);
+    else if (is(command, "KEYS"))
+        put_keys();
+    else if (is(command, "BASICKBD"))
+        poke(0x40, 0x96, static_cast<uint8_t>(peek(0x40, 0x96) & ~0x10));
     else if (is(command, "WATCH"))
         stay_resident(0, ALL_ANSWERS);
     else if (is(command, "FAILOUT"))

@@ -163,14 +163,18 @@ class Result:
 # --- The batch file and DOSBox -----------------------------------------------------
 
 
+SCREEN_SETUP = ("ROWS50", "PAGE1")  # before the screen is filled
+
+
 def batch_for(case):
     lines = ["@echo off"]
     if case.dos:
         lines.append("ver set %d %d" % case.dos)
     # A break setting of 1 and a filled screen, so that a run that leaves
     # either changed is seen.
-    setup = [command for command in case.setup if command == "ROWS50"] + ["BREAK", "FILL"]
-    setup += [command for command in case.setup if command != "ROWS50"]
+    screen_setup = [command for command in case.setup if command in SCREEN_SETUP]
+    setup = screen_setup + ["BREAK", "FILL"]
+    setup += [command for command in case.setup if command not in SCREEN_SETUP]
     lines += ["PCSTATE " + command for command in setup] + ["PCSTATE SAVE BEFORE.TXT"]
     if case.resident:
         lines.append("PCSTATE " + case.resident)
@@ -285,7 +289,14 @@ def screen_run(result):
     counts = samples_in(row.rstrip(" ") + " " for row in result.after.screen[:4])
     check_screen_holds(result.after,
                        [number_text(count) for count in counts] + expected_report(counts))
-    expect(result.after.rows == result.before.rows, "the number of rows has changed")
+    expect(result.after.fields["mode"] == result.before.fields["mode"],
+           f"the video mode was {result.before.fields['mode']}, is {result.after.fields['mode']}")
+
+
+def screen_run_on_page_1(result):
+    expect(result.before.fields["mode"].endswith(" page 1"),
+           f"page 1 is not shown: {result.before.fields['mode']}")
+    screen_run(result)
 
 
 def keys_taken(result):
@@ -355,6 +366,16 @@ def input_fails(result):
     check_watched(result, reads=1, critical=1, answer=3)
 
 
+def fault_after_first_sample(result):
+    """The sample line stays, "ERROR" and the bell follow, nothing else."""
+    check_ended_well(result)
+    lines = transcript_lines(result.output.removesuffix(b"\x07"))
+    expect(result.output.endswith(b"\r\n\x07") and lines[1:] == ["ERROR"],
+           f"output: {result.output!r}")
+    samples_in(lines[:1])
+    check_watched(result, critical=0)
+
+
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
 SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
 
@@ -369,11 +390,13 @@ CASES = {
     # DOSBox's NUL reads as endless zero bytes, unlike DOS's: the run goes on.
     "input_from_nul": Case("SPEEDTST < NUL > OUT.TXT", endless_input, cycles=1000,
                            resident="WATCH"),
-    # The screen, through the BIOS and the text buffer, on four PCs; keys
-    # waiting, through the enhanced and the older keyboard functions.
+    # The screen, through the BIOS and the text buffer, on four PCs (the CGA
+    # showing its second page); keys waiting, taken through the enhanced and
+    # through the older keyboard functions.
     "screen_vga_keys_waiting": Case("SPEEDTST", keys_taken, setup=["KEYS"]),
     "screen_vga_50_rows": Case("SPEEDTST", screen_run, setup=["ROWS50"]),
-    "screen_cga": Case("SPEEDTST", screen_run, machine="cga"),
+    "screen_cga_page_1": Case("SPEEDTST", screen_run_on_page_1, machine="cga",
+                              setup=["PAGE1"]),
     "screen_monochrome_keys_waiting": Case("SPEEDTST", keys_taken, machine="hercules",
                                            setup=["KEYS", "BASICKBD"]),
     # CON as standard output is the screen; NUL is a device like a file.
@@ -396,6 +419,10 @@ CASES = {
                                                  resident="NOFAILOUT"),
     "input_device_error": Case("SPEEDTST < KEYS.TXT", input_fails, resident="FAILIN",
                                files={"KEYS.TXT": KEY_BYTES}),
+    # Processor faults: a divide error and an overflow interrupt.
+    "divide_error": Case("SPEEDTST > OUT.TXT", fault_after_first_sample, resident="DIVIDE"),
+    "overflow_interrupt": Case("SPEEDTST > OUT.TXT", fault_after_first_sample,
+                               resident="OVERFLOW"),
 }
 
 

@@ -6,6 +6,7 @@
 //   PCSTATE FILL        fill every cell of the screen and park the cursor
 //   PCSTATE BREAK       switch DOS's break checking on
 //   PCSTATE ROWS50      the VGA's 8x8 font: 50 rows
+//   PCSTATE PAGE1       show display page 1
 //   PCSTATE KEYS        put seven keystrokes into the BIOS keyboard buffer
 //   PCSTATE BASICKBD    clear the BIOS's flag of an enhanced keyboard
 //   PCSTATE WATCH       stay resident, counting reads of handle 0 and
@@ -14,6 +15,10 @@
 //                       error that goes to interrupt 24h as DOS would send it
 //   PCSTATE FAILIN      the same for every read of handle 0
 //   PCSTATE NOFAILOUT   FAILOUT with "fail" not among the allowed answers
+//   PCSTATE DIVIDE      WATCH, and the first time query (function 2Ch) after
+//                       a write to handle 1 raises interrupt 00h, as a
+//                       divide error would
+//   PCSTATE OVERFLOW    the same with interrupt 04h
 #include <cstdint>
 
 #include "platform/dos/com_start.h"
@@ -24,6 +29,8 @@ namespace {
 
 constexpr uint8_t FAIL_WRITES = 0x01;
 constexpr uint8_t FAIL_READS = 0x02;
+constexpr uint8_t DIVIDE_ERROR = 0x04;
+constexpr uint8_t OVERFLOW = 0x08;
 constexpr uint8_t FAIL_ALLOWED = 0x08;
 constexpr uint8_t RETRY_ALLOWED = 0x10;
 constexpr uint8_t IGNORE_ALLOWED = 0x20;
@@ -58,6 +65,21 @@ void watch_entry();
 asm(".text\n"
     "watch_entry:\n\t"
     "sti\n\t"
+    "cmpb $0x2C, %ah\n\t"
+    "jne 1f\n\t"
+    "cmpl $0, %cs:watch+20\n\t"
+    "je 9f\n\t"
+    "testb $0x04, %cs:watch+8\n\t"
+    "jz 0f\n\t"
+    "andb $0xF3, %cs:watch+8\n\t" // once
+    "int $0x00\n"
+    "0:\n\t"
+    "testb $0x08, %cs:watch+8\n\t"
+    "jz 9f\n\t"
+    "andb $0xF3, %cs:watch+8\n\t"
+    "int $0x04\n\t"
+    "jmp 9f\n"
+    "1:\n\t"
     "cmpb $0x40, %ah\n\t"
     "jne 3f\n\t"
     "cmpw $1, %bx\n\t"
@@ -442,6 +464,8 @@ void com_main() {
         asm volatile("int $0x21" : : "a"(uint16_t{0x3301}), "d"(uint16_t{1}) : "cc");
     else if (is(command, "ROWS50"))
         video(0x1112, 0, 0, 0);
+    else if (is(command, "PAGE1"))
+        video(0x0501, 0, 0, 0);
     else if (is(command, "KEYS"))
         put_keys();
     else if (is(command, "BASICKBD"))
@@ -454,6 +478,10 @@ void com_main() {
         stay_resident(FAIL_READS, ALL_ANSWERS);
     else if (is(command, "NOFAILOUT"))
         stay_resident(FAIL_WRITES, RETRY_ALLOWED | IGNORE_ALLOWED);
+    else if (is(command, "DIVIDE"))
+        stay_resident(DIVIDE_ERROR, ALL_ANSWERS);
+    else if (is(command, "OVERFLOW"))
+        stay_resident(OVERFLOW, ALL_ANSWERS);
     else
         exit_with(1);
     exit_with(0);

@@ -56,6 +56,7 @@ struct Watch {
     uint16_t previous_segment;
 };
 Watch watch = {{'P', 'C', 'S', 'T', 'A', 'T', 'E', '1'}, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+char fault_stack[256];
 void watch_entry();
 }
 
@@ -69,16 +70,19 @@ asm(".text\n"
     "jne 1f\n\t"
     "cmpl $0, %cs:watch+20\n\t"
     "je 9f\n\t"
-    "testb $0x04, %cs:watch+8\n\t"
+    "testb $0x0C, %cs:watch+8\n\t"
+    "jz 9f\n\t"
+    // As in a fault inside DOS: its own segments and stack.
+    "movw %cs, %ax\n\t"
+    "movw %ax, %ds\n\t"
+    "movw %ax, %es\n\t"
+    "movw %ax, %ss\n\t"
+    "movl $fault_stack+256, %esp\n\t"
+    "testb $0x04, watch+8\n\t"
     "jz 0f\n\t"
-    "andb $0xF3, %cs:watch+8\n\t" // once
     "int $0x00\n"
     "0:\n\t"
-    "testb $0x08, %cs:watch+8\n\t"
-    "jz 9f\n\t"
-    "andb $0xF3, %cs:watch+8\n\t"
-    "int $0x04\n\t"
-    "jmp 9f\n"
+    "int $0x04\n"
     "1:\n\t"
     "cmpb $0x40, %ah\n\t"
     "jne 3f\n\t"

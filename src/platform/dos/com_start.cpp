@@ -1,7 +1,7 @@
 #include "platform/dos/com_start.h"
 
 // The compiled code addresses memory through 32-bit registers, so the high
-// halves of ESP and EBP must be 0; the direction flag must be clear.
+// half of ESP must be 0; it takes the direction flag to be clear.
 asm(".section .text.com_entry, \"ax\", @progbits\n"
     ".globl com_entry\n"
     "com_entry:\n\t"
@@ -12,6 +12,5 @@ asm(".section .text.com_entry, \"ax\", @progbits\n"
     "xorb %al, %al\n\t"
     "rep stosb\n\t"
     "movl $__stack_top, %esp\n\t"
-    "xorl %ebp, %ebp\n\t"
     "fninit\n\t" // every x87 exception masked, 64-bit significand, round to nearest
     "calll com_main\n");

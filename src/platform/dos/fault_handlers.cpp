@@ -24,14 +24,15 @@ asm(".text\n"
     "movw %ax, %es\n\t"
     "movw %ax, %ss\n\t" // no interrupt comes between this and the next move
     "movl $__stack_top, %esp\n\t"
-    "xorl %ebp, %ebp\n\t"
     "cld\n\t"
     "sti\n\t"
     "fninit\n\t"
     "calll dos_fault\n"
 
-    // DOS's critical-error call: AH bit 3 tells whether DOS allows "fail";
-    // where it does not, "ignore" comes back as a failure of the call.
+    // DOS's critical-error call. AH bit 3 tells whether DOS allows "fail";
+    // where it does not, the answer is "ignore" (which DOS turns into "fail"
+    // where that is not allowed either). Either way the call returns, and
+    // critical_error_seen makes it report the device error.
     "dos_critical_error_entry:\n\t"
     "movb $1, %cs:critical_error_seen\n\t"
     "movb %cs:critical_error_answer, %al\n\t"
@@ -50,7 +51,6 @@ constexpr uint8_t ANSWER_IGNORE = 0;
 constexpr uint8_t ANSWER_FAIL = 3;
 
 void (*fault_handler)();
-bool vectors_taken;
 dos::FarAddress saved_divide_error;
 dos::FarAddress saved_overflow;
 dos::FarAddress saved_critical_error;
@@ -74,16 +74,12 @@ void take_fault_handlers(void (*on_fault)()) {
     saved_divide_error = dos::get_vector(DIVIDE_ERROR);
     saved_overflow = dos::get_vector(OVERFLOW);
     saved_critical_error = dos::get_vector(CRITICAL_ERROR);
-    vectors_taken = true;
     dos::set_vector(DIVIDE_ERROR, dos::own_address(dos_fault_entry));
     dos::set_vector(OVERFLOW, dos::own_address(dos_fault_entry));
     dos::set_vector(CRITICAL_ERROR, dos::own_address(dos_critical_error_entry));
 }
 
-// Puts back only what was taken, so a run that ends before taking them
-// leaves the vectors alone.
 void restore_fault_handlers() {
-    if (!vectors_taken) return;
     dos::set_vector(DIVIDE_ERROR, saved_divide_error);
     dos::set_vector(OVERFLOW, saved_overflow);
     dos::set_vector(CRITICAL_ERROR, saved_critical_error);

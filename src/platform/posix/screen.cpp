@@ -1,6 +1,5 @@
 // The terminal as the PC's text screen: cells, cursor, clearing and the
 // scroll of a band of rows, drawn with the terminal's own capabilities.
-#include <cstring>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,15 +20,31 @@ CursorPosition cursor{0, 0}; // the cursor as the program set it
 CursorPosition terminal_at{0, 0};
 bool terminal_at_known = false;
 
-void send(const char* bytes) {
+// What a call sends is gathered here and written when the call ends.
+char pending[256];
+size_t pending_length = 0;
+
+void flush() {
     const int fd = posix_terminal::screen_fd();
-    size_t left = strlen(bytes);
+    const char* bytes = pending;
+    size_t left = pending_length;
+    pending_length = 0;
     while (left > 0) {
         const ssize_t sent = write(fd, bytes, left);
         if (sent <= 0) return; // a screen that is gone shows nothing
         bytes += sent;
         left -= static_cast<size_t>(sent);
     }
+}
+
+int put_byte(int byte) {
+    if (pending_length == sizeof pending) flush();
+    pending[pending_length++] = static_cast<char>(byte);
+    return byte;
+}
+
+void send(const char* sequence) {
+    terminfo::put(sequence, put_byte);
 }
 
 void place_terminal_cursor(CursorPosition at) {
@@ -49,7 +64,7 @@ uint8_t clamp(unsigned short value, uint8_t fallback, uint8_t least) {
 
 VideoMode video_mode() {
     winsize size{};
-    const int fd = posix_terminal::screen_fd();
+    const int fd = posix_terminal::display_fd();
     if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0)
         return VideoMode{DEFAULT_COLUMNS, DEFAULT_ROWS, 0};
     return VideoMode{clamp(size.ws_col, DEFAULT_COLUMNS, 1), clamp(size.ws_row, DEFAULT_ROWS, 2),
@@ -62,7 +77,9 @@ CursorPosition cursor_position() {
 
 void set_cursor(uint8_t row, uint8_t column) {
     cursor = CursorPosition{row, column};
-    if (posix_terminal::screen_fd() >= 0) place_terminal_cursor(cursor);
+    if (posix_terminal::screen_fd() < 0) return;
+    place_terminal_cursor(cursor);
+    flush();
 }
 
 // Only whole-width bands occur: the text area and the bottom row.
@@ -81,6 +98,7 @@ void scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uin
     }
     terminal_at_known = false;
     place_terminal_cursor(cursor); // the cursor stays where it was
+    flush(); // one write: a signal that ends the run never finds the scroll region changed
 }
 
 // Blanks to the line's end are erased, which never makes the terminal wrap or scroll.
@@ -89,19 +107,20 @@ void write_char_repeat(char character, uint8_t, uint16_t count) {
     place_terminal_cursor(cursor);
     if (character == ' ' && cursor.column + count >= video_mode().columns) {
         send(terminfo::erase_to_line_end());
+        flush();
         return;
     }
-    const char cell[2] = {character, '\0'};
-    for (uint16_t i = 0; i < count; ++i) send(cell);
+    for (uint16_t i = 0; i < count; ++i) put_byte(character);
     terminal_at_known = false;
     place_terminal_cursor(cursor);
+    flush();
 }
 
 void put_cell(uint8_t row, uint8_t column, char character, uint8_t) {
     if (posix_terminal::screen_fd() < 0) return;
     place_terminal_cursor(CursorPosition{row, column});
-    const char cell[2] = {character, '\0'};
-    send(cell);
+    put_byte(character);
+    flush();
     // Past the last column the terminal's cursor is in its own wrap state.
     terminal_at.column = static_cast<uint8_t>(column + 1);
     terminal_at_known = column + 1 < video_mode().columns;

@@ -14,6 +14,7 @@ namespace {
 struct Terminal {
     bool looked = false;
     int fd = -1;
+    int display = -1;
     int screen = -1;
     bool output_is_screen = false;
 };
@@ -43,11 +44,12 @@ int open_controlling_terminal() {
 void look() {
     if (terminal.looked) return;
     terminal.looked = true;
-    const int drawn = isatty(STDOUT_FILENO) ? STDOUT_FILENO : open_controlling_terminal();
-    terminal.fd = isatty(STDIN_FILENO) ? STDIN_FILENO : drawn;
-    if (drawn < 0 || !terminfo::load(drawn)) return; // no cursor addressing: plain lines
-    terminal.screen = drawn;
-    terminal.output_is_screen = drawn == STDOUT_FILENO;
+    const int shown = isatty(STDOUT_FILENO) ? STDOUT_FILENO : open_controlling_terminal();
+    terminal.display = shown;
+    terminal.fd = isatty(STDIN_FILENO) ? STDIN_FILENO : shown;
+    if (shown < 0 || !terminfo::load(shown)) return; // no cursor addressing: plain lines
+    terminal.screen = shown;
+    terminal.output_is_screen = shown == STDOUT_FILENO;
 }
 
 } // namespace
@@ -55,6 +57,11 @@ void look() {
 int terminal_fd() {
     look();
     return terminal.fd;
+}
+
+int display_fd() {
+    look();
+    return terminal.display;
 }
 
 int screen_fd() {

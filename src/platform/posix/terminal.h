@@ -8,6 +8,10 @@ namespace posix_terminal {
 // whichever is a terminal first; -1 when there is none.
 int terminal_fd();
 
+// The terminal that shows the output (standard output, or /dev/tty when
+// that is redirected), whether or not it can be drawn on; -1 when there is none.
+int display_fd();
+
 // Where the screen is drawn: standard output when it is a terminal with
 // cursor addressing, else the terminal; -1 when there is no screen.
 int screen_fd();

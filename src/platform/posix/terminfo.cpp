@@ -32,4 +32,8 @@ const char* scroll_one_line() {
     return usable(scroll_forward) ? scroll_forward : "\n";
 }
 
+void put(const char* sequence, int (*put_byte)(int)) {
+    tputs(sequence, 1, put_byte);
+}
+
 } // namespace terminfo

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs SPEEDTST.COM in DOSBox for one case of CASES and checks what it left.
 
-usage: dosbox_cases.py CASE SPEEDTST.COM PCSTATE.COM
+usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM
+       dosbox_cases.py --list
 
 DOSBox starts headless in a folder of its own, with a private configuration
 and home, and runs one batch file. PCSTATE.COM (built beside this file)
@@ -212,7 +213,7 @@ serial2=disabled
 """
 
 
-def run_case(case, speedtst, pcstate, folder):
+def run_case(case, dosbox, speedtst, pcstate, folder):
     drive = folder / "c"
     drive.mkdir()
     shutil.copy(speedtst, drive / "SPEEDTST.COM")
@@ -224,7 +225,7 @@ def run_case(case, speedtst, pcstate, folder):
     environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
                        HOME=str(folder))
     with open(folder / "dosbox.log", "wb") as log:
-        subprocess.run(["dosbox", "-conf", str(folder / "dosbox.conf"), "-noconsole",
+        subprocess.run([dosbox, "-conf", str(folder / "dosbox.conf"), "-noconsole",
                         "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
                        env=environment, stdout=log, stderr=subprocess.STDOUT,
                        stdin=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT, check=True)
@@ -430,10 +431,10 @@ def main():
     if len(sys.argv) == 2 and sys.argv[1] == "--list":
         print(";".join(CASES))
         return 0
-    name, speedtst, pcstate = sys.argv[1:4]
+    name, dosbox, speedtst, pcstate = sys.argv[1:5]
     folder = Path(tempfile.mkdtemp(prefix=f"dosbox-{name}-"))
     try:
-        CASES[name].check(run_case(CASES[name], speedtst, pcstate, folder))
+        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, folder))
     except Failure as failure:
         print(f"{name}: {failure}\n(DOSBox's folder is kept: {folder})")
         return 1

@@ -105,7 +105,6 @@ def check_whole_run(lines):
     counts = samples_in(lines[:4])
     expect(lines[4:] == expected_report(counts),
            f"after the samples {counts}: {lines[4:]!r}, not {expected_report(counts)!r}")
-    return counts
 
 
 def transcript_lines(data):

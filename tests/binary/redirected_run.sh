@@ -39,7 +39,7 @@ transcript)
     # /dev/zero never ends, so the run goes to its rating line.
     "$program" </dev/zero >"$work/out"
     expect "exit code" 0 $?
-    python3 "$here/check_transcript.py" "$work/out"
+    python3 "$here/../transcript.py" "$work/out"
     expect "transcript" 0 $?
     ;;
 full-disk)

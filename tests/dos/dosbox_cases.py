@@ -16,8 +16,10 @@ import shutil
 import subprocess
 import sys
 import tempfile
-from decimal import Decimal
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
+import transcript  # noqa: E402  (shared by every PC's tests)
 
 DOSBOX_TIMEOUT = 90  # seconds; a run lasts seven to eight
 
@@ -50,32 +52,6 @@ def expect(condition, message):
 # --- What a run writes ---------------------------------------------------------
 
 
-def number_text(value):
-    """The number text of a count or of an average of four counts."""
-    expect(0 <= value < 100000, f"{value} lies outside what these tests can write out")
-    if value == 0:
-        return " 0 "
-    body = format(Decimal(value).normalize(), "f")
-    return " " + body.lstrip("0") + " "
-
-
-# (upper bound, whether the bound itself is inside, rating), in order.
-RATING_BANDS = [
-    (83, True, 0), (215.5, True, 1), (349, True, 2), (482, True, 3), (615, True, 4),
-    (748, True, 5), (881, True, 6), (931, True, 7), (1064, False, 8), (1064, True, 0),
-    (1280, True, 9), (1413, True, 10), (1546, True, 11), (1679, True, 12), (1812, True, 13),
-    (1945, True, 14), (2084, True, 15), (2344, True, 16), (4000, True, 18), (4400, False, 32),
-    (4500, True, 0),
-]
-
-
-def rating_of(average):
-    for bound, inside, rating in RATING_BANDS:
-        if average < bound or (inside and average == bound):
-            return rating
-    return 100
-
-
 SAMPLE_LINE = re.compile(r" ([1-9][0-9]*) ")
 
 
@@ -88,23 +64,12 @@ def samples_in(lines):
     return counts
 
 
-def expected_report(counts):
-    """The lines after the four samples: the average and the rating lines."""
-    average = sum(counts) / 4
-    rating = rating_of(average)
-    lines = [number_text(average)]
-    if rating == 100:
-        lines.append("More than 32")
-    lines.append("The Speed is About " + number_text(rating))
-    return lines
-
-
 def check_whole_run(lines):
     """Four samples, their average and the rating, as a run writes them."""
     expect(len(lines) >= 6, f"a whole run has at least six lines, not {lines!r}")
     counts = samples_in(lines[:4])
-    expect(lines[4:] == expected_report(counts),
-           f"after the samples {counts}: {lines[4:]!r}, not {expected_report(counts)!r}")
+    expect(lines[4:] == transcript.expected_report(counts),
+           f"after the samples {counts}: {lines[4:]!r}, not {transcript.expected_report(counts)!r}")
 
 
 def transcript_lines(data):
@@ -288,7 +253,7 @@ def screen_run(result):
     check_ended_well(result)
     counts = samples_in(row.rstrip(" ") + " " for row in result.after.screen[:4])
     check_screen_holds(result.after,
-                       [number_text(count) for count in counts] + expected_report(counts))
+                       [transcript.number_text(count) for count in counts] + transcript.expected_report(counts))
     expect(result.after.fields["mode"] == result.before.fields["mode"],
            f"the video mode was {result.before.fields['mode']}, is {result.after.fields['mode']}")
 

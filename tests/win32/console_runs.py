@@ -11,8 +11,8 @@ import sys
 import tempfile
 import time
 
-from wine_runs import RUN_TIMEOUT, SAMPLE_LINE, WINE, Checks, number_text, output_lines, \
-    rating_of, transcript_problems, wine_environment
+from wine_runs import RUN_TIMEOUT, SAMPLE_LINE, WINE, Checks, number_text, transcript_lines, \
+    rating_of, whole_run_problems, wine_environment
 
 case, program = sys.argv[1], os.path.abspath(sys.argv[2])
 TMUX = os.environ.get("TMUX_PROGRAM", "tmux")
@@ -101,7 +101,7 @@ def check_whole_run(rows, rows_on_screen):
     checks.equal(rows_on_screen, len(rows), "the screen's rows")
     written = rows[:next((i for i, row in enumerate(rows) if not row), len(rows))]
     lines = [row if row.startswith("More") else row + " " for row in written]
-    problems = transcript_problems(lines)
+    problems = whole_run_problems(lines)
     checks.check(not problems, "the lines of the run from row 1", "; ".join(problems))
     checks.equal([""] * (len(rows) - len(written)), rows[len(written):],
                  "below the lines: blank rows, nothing echoed")
@@ -170,7 +170,7 @@ def output_redirected():
     checks.equal([""] * 25, rows, "the screen: cleared, nothing echoed")
     with open(path("output"), "rb") as file:
         output = file.read()
-    problems = transcript_problems(output_lines(output) or [])
+    problems = whole_run_problems(transcript_lines(output) or [])
     checks.check(not problems, "the output: four samples, their average and its rating",
                  "; ".join(problems) + " " + repr(output))
 

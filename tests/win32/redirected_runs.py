@@ -6,8 +6,8 @@ import subprocess
 import sys
 import tempfile
 
-from wine_runs import RUN_TIMEOUT, Checks, output_lines, run_wine, start_wine, \
-    transcript_problems
+from wine_runs import RUN_TIMEOUT, Checks, transcript_lines, run_wine, start_wine, \
+    whole_run_problems
 
 case, program = sys.argv[1], os.path.abspath(sys.argv[2])
 windows_program = "Z:" + program.replace("/", "\\")
@@ -20,9 +20,9 @@ def transcript():
     with open("/dev/zero", "rb") as zeros:
         code, output = run_wine([program], stdin=zeros)
     checks.equal(0, code, "exit code")
-    lines = output_lines(output)
+    lines = transcript_lines(output)
     checks.check(lines is not None, "plain CR LF lines, no control sequences", repr(output))
-    problems = transcript_problems(lines or [])
+    problems = whole_run_problems(lines or [])
     checks.check(not problems, "four samples, their average and its rating", "; ".join(problems))
     print(output.decode(errors="replace"), end="")
 

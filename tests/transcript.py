@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the redirected output of a whole run: the exact shape of its
-bytes, each number in number text, the average of the four samples and the
-rating of that average.
+"""What a whole run writes, worked out independently of the program: the
+number text of a Single, the rating of an average, and the check of a
+transcript (the exact shape of its lines, each number in number text, the
+average of the four samples and the rating of that average). The tests of
+every PC's program share it.
 
-Usage: check_transcript.py FILE
+Usage: transcript.py FILE   checks the redirected output of a run
 """
 import re
 import struct
@@ -73,42 +75,59 @@ def value_of(line):
     return float(line.strip())
 
 
-def check(data):
-    problems = []
-    if not data.endswith(b"\r\n"):
-        problems.append("the output does not end with CR LF")
-    lines = data.split(b"\r\n")[:-1]
-    if any(b"\n" in line or b"\r" in line or b"\x1b" in line for line in lines):
-        problems.append("a line holds a stray CR, LF or escape")
-    text = [line.decode("ascii", "replace") for line in lines]
-    if len(text) not in (6, 7):
-        return problems + ["expected 6 or 7 lines, got %d: %r" % (len(text), text)]
-    for line in text[:5]:
-        if not NUMBER_LINE.match(line):
-            problems.append("not a number line: %r" % line)
+def transcript_lines(data):
+    """The lines of redirected output, each ended by CR LF; None unless the
+    bytes are plain CR LF lines of printable text."""
+    if not re.fullmatch(rb"([\x20-\x7e]*\r\n)*", data):
+        return None
+    return data.decode("ascii").split("\r\n")[:-1]
+
+
+def expected_report(counts):
+    """The lines after four exact counts: the average and the rating lines."""
+    total = 0.0
+    for count in counts:
+        total = single(single(count) + total)
+    average = single(total / 4)
+    rating = rating_of(average)
+    return [number_text(average)] + (["More than 32"] if rating == 100 else []) + [
+        "The Speed is About " + number_text(float(rating))]
+
+
+def whole_run_problems(lines):
+    """What is wrong with the lines of a whole run; empty when nothing is."""
+    if len(lines) not in (6, 7):
+        return ["expected 6 or 7 lines, got %d: %r" % (len(lines), lines)]
+    problems = ["not a number line: %r" % line for line in lines[:5] if not NUMBER_LINE.match(line)]
     if problems:
         return problems
-    samples = [value_of(line) for line in text[:4]]
+    samples = [value_of(line) for line in lines[:4]]
     if any(s != int(s) or s < 0 or s > 2**24 for s in samples):
-        problems.append("a sample is not a count: %r" % samples)
-    for line, sample in zip(text[:4], samples):
-        if number_text(single(sample)) != line and sample < 10**7:
-            problems.append("sample %r is not in number text" % line)
-    total = 0.0
-    for sample in samples:
-        total = single(single(sample) + total)
-    average = single(total / 4)
-    if all(s < 10**7 for s in samples):
-        if text[4] != number_text(average):
-            problems.append("average %r, expected %r" % (text[4], number_text(average)))
-    elif abs(value_of(text[4]) - average) > 1e-6 * average + 1: # each text is rounded to 7 digits
-        problems.append("average %r is not the average of %r" % (text[4], samples))
-    rating = rating_of(value_of(text[4]))
+        return ["a sample is not a count: %r" % samples]
+    if all(s < 10**7 for s in samples):  # written exactly
+        for line, sample in zip(lines[:4], samples):
+            if number_text(sample) != line:
+                problems.append("sample %r is not in number text" % line)
+        if lines[4:] != expected_report(samples):
+            problems.append("after the samples %r: %r, expected %r" %
+                            (samples, lines[4:], expected_report(samples)))
+        return problems
+    average = sum(samples) / 4
+    if abs(value_of(lines[4]) - average) > 1e-6 * average + 1:  # each text is rounded to 7 digits
+        problems.append("average %r is not the average of %r" % (lines[4], samples))
+    rating = rating_of(value_of(lines[4]))
     expected = (["More than 32"] if rating == 100 else []) + [
         "The Speed is About " + number_text(float(rating))]
-    if text[5:] != expected:
-        problems.append("rating lines %r, expected %r" % (text[5:], expected))
+    if lines[5:] != expected:
+        problems.append("rating lines %r, expected %r" % (lines[5:], expected))
     return problems
+
+
+def check(data):
+    lines = transcript_lines(data)
+    if lines is None:
+        return ["not plain CR LF lines: %r" % data]
+    return whole_run_problems(lines)
 
 
 def self_test():
@@ -118,6 +137,10 @@ def self_test():
     for value, text in cases.items():
         assert number_text(value) == text, (value, number_text(value), text)
     assert [rating_of(a) for a in (83, 83.25, 1064, 4400, 4500, 4500.25)] == [0, 1, 0, 0, 0, 100]
+    good = b" 133 \r\n 134 \r\n 133 \r\n 133 \r\n 133.25 \r\nThe Speed is About  1 \r\n"
+    assert check(good) == []
+    assert check(good.replace(b"133.25", b"133.5")) != []
+    assert check(good.replace(b"\r\nThe", b"\nThe")) != []
 
 
 if __name__ == "__main__":

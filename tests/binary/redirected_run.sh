@@ -70,6 +70,17 @@ dead-output)
     expect "closed output: exit code" 0 $?
     expect "both ended after their first sample" yes "$([ $((SECONDS - start)) -le 5 ] && echo yes)"
     ;;
+arithmetic-fault)
+    # A floating-point fault signal during the run is a failure like any other.
+    "$program" </dev/zero >"$work/out" &
+    sleep 2.5 # past the first sample
+    kill -FPE $!
+    wait $!
+    expect "exit code" 0 $?
+    python3 -c 'import re, sys
+sys.exit(not re.fullmatch(rb"( [0-9.E+]+ \r\n)+ERROR\r\n\x07", open(sys.argv[1], "rb").read()))' "$work/out"
+    expect "samples, then ERROR and the bell" 0 $?
+    ;;
 *)
     echo "no such case: $case_name"
     exit 2

@@ -70,6 +70,17 @@ pane_wait_cleared() {
     done
 }
 
+# Waits until the program has taken the keyboard (the terminal's signal keys
+# are off), for a terminal it does not clear.
+pane_wait_keyboard_taken() {
+    local tty deadline=$((SECONDS + 10))
+    tty=$(pane_value '#{pane_tty}')
+    until [ -e "$work/pid" ] && stty -F "$tty" -a | grep -qw -- -isig; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the keyboard was not taken"
+        sleep 0.05
+    done
+}
+
 # rows seconds: waits until the screen shows at least that many nonblank rows.
 pane_wait_rows() {
     local deadline=$((SECONDS + $2))

@@ -181,7 +181,7 @@ plain_terminal_case() {
     pane_start "$1" 25 "$2" tty tty 23
     pane_record
     pane_go
-    until [ -e "$work/pid" ]; do sleep 0.05; done
+    pane_wait_keyboard_taken
     type_keys 4
     pane_wait_ended
     pane_recorded

@@ -9,17 +9,13 @@ ConsoleState console_state;
 void setup_console_output() {
     const platform::VideoMode mode = platform::video_mode();
     const platform::CursorPosition cursor = platform::cursor_position();
-    const uint16_t info = platform::device_info(platform::STANDARD_OUTPUT);
-    const bool console =
-        (info & platform::DEVICE_IS_CHARACTER) &&
-        (info & (platform::DEVICE_IS_CONSOLE_INPUT | platform::DEVICE_IS_CONSOLE_OUTPUT));
 
     ConsoleState& s = console_state;
     s.screen_width = mode.columns < 1 ? 1 : mode.columns;
     s.screen_rows = mode.rows < 2 ? 2 : mode.rows; // a text area of at least one row
     s.cursor_row = static_cast<uint8_t>(cursor.row + 1);
     s.cursor_column = static_cast<uint16_t>(cursor.column + 1);
-    s.redirected = !console;
+    s.redirected = !platform::is_console_device(platform::device_info(platform::STANDARD_OUTPUT));
     s.stream_column = 1;
     s.text_attribute = TEXT_ATTRIBUTE;
 }

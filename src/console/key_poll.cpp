@@ -10,10 +10,7 @@ constexpr uint16_t CTRL_BREAK_ENTRY = 0x0000; // what the BIOS stores for Ctrl+B
 constexpr uint8_t ENHANCED_KEY_PREFIX = 0xE0; // grey keys of an enhanced keyboard
 
 void setup_key_poll() {
-    const uint16_t info = platform::device_info(platform::STANDARD_INPUT);
-    input_is_console =
-        (info & platform::DEVICE_IS_CHARACTER) &&
-        (info & (platform::DEVICE_IS_CONSOLE_INPUT | platform::DEVICE_IS_CONSOLE_OUTPUT));
+    input_is_console = platform::is_console_device(platform::device_info(platform::STANDARD_INPUT));
     saved_break_checking = platform::get_break_checking();
     platform::set_break_checking(0);
 }

@@ -33,6 +33,12 @@ constexpr uint8_t STANDARD_INPUT = 0;
 constexpr uint8_t STANDARD_OUTPUT = 1;
 uint16_t device_info(uint8_t handle); // a handle that is not open reads as a file (0)
 
+// The console: a character device that is the standard input or output device.
+inline bool is_console_device(uint16_t info) {
+    return (info & DEVICE_IS_CHARACTER) &&
+           (info & (DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT));
+}
+
 enum class IoStatus : uint8_t {
     done,         // the call completed, perhaps only in part
     end_of_input, // a read found no byte left

@@ -19,13 +19,11 @@ static bool is_null_device(const struct stat& file) {
 uint16_t device_info(uint8_t handle) {
     struct stat file {};
     if (fstat(handle, &file) != 0 || !S_ISCHR(file.st_mode)) return 0;
-    uint16_t info = DEVICE_IS_CHARACTER;
-    if (is_null_device(file)) return info | DEVICE_IS_NUL;
-    if (!isatty(handle)) return info;
-    if (handle == STANDARD_INPUT) return info | DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT;
-    if (posix_terminal::output_is_screen())
-        return info | DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT;
-    return info;
+    if (is_null_device(file)) return DEVICE_IS_CHARACTER | DEVICE_IS_NUL;
+    const bool console =
+        isatty(handle) && (handle == STANDARD_INPUT || posix_terminal::output_is_screen());
+    if (!console) return DEVICE_IS_CHARACTER;
+    return DEVICE_IS_CHARACTER | DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT;
 }
 
 static void wait_until_ready(int fd, short events) {

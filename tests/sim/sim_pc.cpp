@@ -122,7 +122,7 @@ IoStatus write_output(const char* bytes, uint16_t count) {
 IoStatus direct_console_output(char character) {
     SimPc& p = pc();
     p.direct_output += character;
-    if (p.output_device == CONSOLE_DEVICE) {
+    if (is_console_device(p.output_device)) {
         if (character == '\a') ++p.bells;
         return IoStatus::done;
     }

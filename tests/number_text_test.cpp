@@ -314,8 +314,9 @@ TEST(NumberTextOracle, TruncatedPrintingGivesTheExactLeadingDigits) {
 
 // --- Every bit pattern (opt-in) --------------------------------------------------
 
-// About 20 minutes on 2 cores; run with
-//   speedtest_tests --gtest_also_run_disabled_tests --gtest_filter='*EveryBitPattern*'
+// About 27 minutes on 2 cores, three quarters of it in glibc's printing. Run with
+//   speedtest_tests --gtest_also_run_disabled_tests
+//                   --gtest_filter=NumberTextOracle.DISABLED_AgreesOnEveryBitPattern
 TEST(NumberTextOracle, DISABLED_AgreesOnEveryBitPattern) {
     constexpr uint64_t block = uint64_t{1} << 20;
     constexpr uint64_t patterns = uint64_t{1} << 32;

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake g++ make python3
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-    tmux g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
+    tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
 )
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

@@ -4,9 +4,10 @@
 
 namespace platform {
 
+// Every service the run needs is here.
 DosVersion dos_version() {
     return DosVersion{5, 0};
-} // every service the run needs is here
+}
 
 ClockTime get_time() {
     SYSTEMTIME now{};

@@ -2,7 +2,7 @@
 # The built program in a pseudo-terminal (a tmux pane of its own): what the
 # screen shows, the keys typed during the run, the signals that end it, and
 # the terminal's settings afterwards.
-# Usage: terminal_test.sh case path/to/speedtest
+# Usage: terminal_test.sh case path/to/speedtst
 set -u
 case_name=$1
 program=$(realpath "$2")

@@ -1,6 +1,6 @@
-"""speedtest.exe on a console: Wine makes the terminal of a tmux pane the
+"""speedtst.exe on a console: Wine makes the terminal of a tmux pane the
 console. Keys are typed while the run waits; the screen is read at the end.
-Usage: console_runs.py keys|scroll|input_redirected|output_redirected speedtest.exe"""
+Usage: console_runs.py keys|scroll|input_redirected|output_redirected speedtst.exe"""
 
 import os
 import re

@@ -1,5 +1,5 @@
-"""speedtest.exe with its standard handles redirected, under Wine.
-Usage: redirected_runs.py transcript|input_ends|output_devices speedtest.exe"""
+"""speedtst.exe with its standard handles redirected, under Wine.
+Usage: redirected_runs.py transcript|input_ends|output_devices speedtst.exe"""
 
 import os
 import subprocess

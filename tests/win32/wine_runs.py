@@ -1,4 +1,4 @@
-"""Running Windows programs under Wine, and reading what speedtest.exe wrote.
+"""Running Windows programs under Wine, and reading what speedtst.exe wrote.
 
 The environment comes from the test's command line: WINEPREFIX (one shared
 prefix), WINE, WINESERVER and TMUX_PROGRAM."""

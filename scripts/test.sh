@@ -2,6 +2,7 @@
 # Installs what the tests need, builds the program for every PC and runs
 # every test: the simulated PC, the built programs on Linux, on the x87,
 # under AddressSanitizer and UndefinedBehaviorSanitizer, in DOSBox and under Wine.
+# Runs as any user: packages are installed only when some are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,11 +10,33 @@ packages=(
     cmake g++ make python3
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
     tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
+    dpkg-dev man-db groff-base lintian speedtest-cli
 )
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
-"${sudo[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${packages[@]}"
+
+missing=()
+for package in "${packages[@]}"; do
+    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+    [ "$status" = "install ok installed" ] || missing+=("$package")
+done
+
+cannot_install() {
+    echo "scripts/test.sh: cannot install the missing packages: ${missing[*]}" >&2
+    echo "Install them as root, then run scripts/test.sh again:" >&2
+    echo "    apt-get update && apt-get install ${missing[*]}" >&2
+    exit 1
+}
+
+if [ ${#missing[@]} -gt 0 ]; then
+    as_root=()
+    if [ "$(id -u)" -ne 0 ]; then
+        command -v sudo >/dev/null || cannot_install
+        as_root=(sudo)
+    fi
+    echo "=== installing ${missing[*]}"
+    "${as_root[@]}" apt-get update || cannot_install
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}" || cannot_install
+fi
 
 jobs=$(nproc)
 for preset in tests sanitize x87 dos windows; do

@@ -39,6 +39,7 @@ TEST(Run, FourSamplesOf133FillFiveLinesOfTheClearedScreen) {
 }
 
 struct TranscriptCase {
+    std::string name; // the case's test name: what its counts show
     std::vector<uint64_t> counts;
     std::string transcript;
 };
@@ -53,27 +54,35 @@ TEST_P(RunTranscript, RedirectedOutputHoldsTheSamplesAverageAndRating) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, RunTranscript,
-    testing::Values(
-        TranscriptCase{
-            {133, 133, 133, 133},
-            crlf_lines({" 133 ", " 133 ", " 133 ", " 133 ", " 133 ", "The Speed is About  1 "})},
-        TranscriptCase{
-            {133, 134, 133, 133},
-            crlf_lines({" 133 ", " 134 ", " 133 ", " 133 ", " 133.25 ", "The Speed is About  1 "})},
-        TranscriptCase{{2400, 2401, 2399, 2402},
-                       crlf_lines({" 2400 ", " 2401 ", " 2399 ", " 2402 ", " 2400.5 ",
-                                   "The Speed is About  18 "})},
-        TranscriptCase{{4600, 4600, 4600, 4600},
-                       crlf_lines({" 4600 ", " 4600 ", " 4600 ", " 4600 ", " 4600 ", "More than 32",
-                                   "The Speed is About  100 "})},
-        TranscriptCase{{4100, 4100, 4100, 4100},
-                       crlf_lines({" 4100 ", " 4100 ", " 4100 ", " 4100 ", " 4100 ",
-                                   "The Speed is About  32 "})},
-        TranscriptCase{{1064, 1064, 1064, 1064},
-                       crlf_lines({" 1064 ", " 1064 ", " 1064 ", " 1064 ", " 1064 ",
-                                   "The Speed is About  0 "})},
-        TranscriptCase{{0, 0, 0, 0},
-                       crlf_lines({" 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "The Speed is About  0 "})}));
+    testing::Values(TranscriptCase{"Four133sRate1",
+                                   {133, 133, 133, 133},
+                                   crlf_lines({" 133 ", " 133 ", " 133 ", " 133 ", " 133 ",
+                                               "The Speed is About  1 "})},
+                    TranscriptCase{"AnAverageWithAFraction",
+                                   {133, 134, 133, 133},
+                                   crlf_lines({" 133 ", " 134 ", " 133 ", " 133 ", " 133.25 ",
+                                               "The Speed is About  1 "})},
+                    TranscriptCase{"Rate18",
+                                   {2400, 2401, 2399, 2402},
+                                   crlf_lines({" 2400 ", " 2401 ", " 2399 ", " 2402 ", " 2400.5 ",
+                                               "The Speed is About  18 "})},
+                    TranscriptCase{"Rate100AfterMoreThan32",
+                                   {4600, 4600, 4600, 4600},
+                                   crlf_lines({" 4600 ", " 4600 ", " 4600 ", " 4600 ", " 4600 ",
+                                               "More than 32", "The Speed is About  100 "})},
+                    TranscriptCase{"Rate32",
+                                   {4100, 4100, 4100, 4100},
+                                   crlf_lines({" 4100 ", " 4100 ", " 4100 ", " 4100 ", " 4100 ",
+                                               "The Speed is About  32 "})},
+                    TranscriptCase{"TheGapBetween8And9Rates0",
+                                   {1064, 1064, 1064, 1064},
+                                   crlf_lines({" 1064 ", " 1064 ", " 1064 ", " 1064 ", " 1064 ",
+                                               "The Speed is About  0 "})},
+                    TranscriptCase{
+                        "ZeroCountsRate0",
+                        {0, 0, 0, 0},
+                        crlf_lines({" 0 ", " 0 ", " 0 ", " 0 ", " 0 ", "The Speed is About  0 "})}),
+    [](const testing::TestParamInfo<TranscriptCase>& info) { return info.param.name; });
 
 TEST(Run, CountsStopAtTwoToThe24th) {
     SimPc pc;

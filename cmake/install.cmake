@@ -1,0 +1,56 @@
+# What cmake --install puts beside the program (its man page and the
+# copyright file), and the Debian package that CPack makes of it all.
+
+# Debian's machine-readable copyright file, its licence text taken from LICENSE.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+string(REGEX REPLACE "^.*Copyright \\(c\\) [^\n]*\n\n" "" permission "${licence}")
+string(STRIP "${permission}" permission)
+string(REPLACE "\n" "\n " permission "${permission}")
+string(REPLACE "\n \n" "\n .\n" permission "${permission}")
+file(WRITE ${PROJECT_BINARY_DIR}/copyright
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+
+Files: *
+Copyright: 2026 the speedtest developers
+License: Expat
+ ${permission}
+")
+
+# The man page and the changelog are installed compressed, with no name or
+# time in the gzip header, so that a build is the same every time.
+find_program(GZIP gzip REQUIRED)
+function(speedtest_compressed_file source compressed)
+  add_custom_command(OUTPUT ${compressed}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${compressed}
+    COMMAND ${GZIP} -9nf ${compressed}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/speedtst.1 ${PROJECT_BINARY_DIR}/speedtst.1)
+speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/changelog)
+add_custom_target(speedtst_documents ALL
+  DEPENDS ${PROJECT_BINARY_DIR}/speedtst.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
+
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/speedtst) # named after the package
+install(FILES ${PROJECT_BINARY_DIR}/speedtst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+        DESTINATION ${doc_dir})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME speedtst)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION "\
+speedtst takes four one-second samples of how many times it can read the
+time of day as text and find it unchanged, prints each count and their
+average, and rates the average on a fixed table of bands made for the PCs
+of the 1980s. It runs on a terminal or with its handles redirected.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the speedtest developers <speedtest@example.org>")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # the libraries it links, found by dpkg-shlibdeps
+include(CPack)

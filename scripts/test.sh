@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the program for every PC and runs
 # every test: the simulated PC, the built programs on Linux, on the x87,
-# under AddressSanitizer and UndefinedBehaviorSanitizer, in DOSBox and under Wine.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, in DOSBox and under
+# Wine; then the release files, and the Debian package installed and removed.
 # Runs as any user: packages are installed only when some are missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,3 +46,8 @@ for preset in tests sanitize x87 dos windows; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset"
 done
+
+echo "=== release files and the Debian package"
+scripts/release.sh build/release
+(cd build/release && sha256sum --check SHA256SUMS)
+tests/package/package_test.sh build/release/speedtst_*.deb

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds the release files into one folder: SPEEDTST.COM for DOS,
+# speedtst.exe for Windows, the Debian package for Linux, and SHA256SUMS.
+# Usage: scripts/release.sh [FOLDER]   (build/release when none is given)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-build/release}
+jobs=$(nproc)
+
+cmake --preset dos
+cmake --build --preset dos -j "$jobs" --target speedtst
+cmake --preset windows
+cmake --build --preset windows -j "$jobs" --target speedtst
+cmake --preset default
+cmake --build --preset default -j "$jobs"
+rm -rf build/default/package
+cpack --preset default
+
+rm -rf "$out"
+mkdir -p "$out"
+cp build/dos/SPEEDTST.COM build/windows/src/platform/win32/speedtst.exe \
+    build/default/package/speedtst_*.deb "$out"
+(cd "$out" && sha256sum -- * >SHA256SUMS)
+echo "release files in $out:"
+cat "$out/SHA256SUMS"

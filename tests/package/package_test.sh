@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The Debian package: its fields and files, Debian's rules (lintian), then,
+# as root, dpkg -i beside speedtest-cli (over an older version too), the
+# installed command run with no terminal at all, its man page, and removal
+# leaving nothing behind. Not as root, the package is checked unpacked
+# instead, and installing and removing it are reported as skipped.
+# Usage: package_test.sh PACKAGE.deb
+set -u
+package=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+expect() { # what, expected, actual
+    if [ "$2" == "$3" ]; then
+        printf 'ok   %s\n' "$1"
+    else
+        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
+        failures=$((failures + 1))
+    fi
+}
+
+field() { dpkg-deb --field "$1" "$2"; }
+
+# dpkg takes one lock for the whole machine: wait while another install holds it.
+dpkg_unlocked() {
+    local output status
+    for _ in $(seq 1 120); do
+        output=$(dpkg "$@" 2>&1)
+        status=$?
+        if [ $status -eq 0 ] || ! grep -q 'lock' <<<"$output"; then
+            printf '%s\n' "$output"
+            return $status
+        fi
+        sleep 1
+    done
+    printf '%s\n' "$output"
+    return 1
+}
+
+# The run of a command: no terminal (a session of its own), both handles redirected.
+check_run() { # what, command
+    setsid --wait "$2" </dev/zero >"$work/out" 2>"$work/err"
+    expect "$1: exit code with no terminal" 0 $?
+    python3 "$here/../transcript.py" "$work/out"
+    expect "$1: the transcript" 0 $?
+    expect "$1: nothing on standard error" "" "$(cat "$work/err")"
+    setsid --wait "$2" </dev/null >/dev/null 2>&1
+    expect "$1: input and output /dev/null, no terminal: exit code" 0 $?
+}
+
+check_page() { # what, man arguments
+    warnings=$(MANWIDTH=80 MANPAGER=cat man --warnings "${@:2}" 2>&1 >"$work/page")
+    expect "$1: rendered without warnings" "" "$warnings"
+    expect "$1: its name line" "speedtst - tell how fast the computer is" \
+        "$(sed -n '/^NAME/{n;s/^ *//;p}' "$work/page")"
+}
+
+# --- the package itself --------------------------------------------------------
+expect "package name" speedtst "$(field "$package" Package)"
+expect "section" utils "$(field "$package" Section)"
+expect "maintainer: a name and an address" yes \
+    "$(field "$package" Maintainer | grep -qE '^[^<]+ <[^@> ]+@[^> ]+>$' && echo yes)"
+expect "a description of more than one line" yes \
+    "$([ "$(field "$package" Description | wc -l)" -gt 1 ] && echo yes)"
+files=$(dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\.||' | sort)
+expect "the files" "/usr/bin/speedtst
+/usr/share/doc/speedtst/changelog.gz
+/usr/share/doc/speedtst/copyright
+/usr/share/man/man1/speedtst.1.gz" "$files"
+
+dpkg-deb --extract "$package" "$work/unpacked"
+# Each library the command links comes from a package that Depends names.
+depends=$(field "$package" Depends)
+libraries=$(ldd "$work/unpacked/usr/bin/speedtst" | awk '$2 == "=>" {print $1, $3}')
+while read -r library path; do
+    owner=$(dpkg -S "$path" 2>/dev/null | head -1 | cut -d: -f1)
+    expect "Depends names ${owner:-a package} of $library" yes \
+        "$([ -n "$owner" ] && grep -qE "(^|, )$owner( |,|$)" <<<"$depends" && echo yes)"
+done <<<"$libraries"
+expect "copyright: the MIT (Expat) licence" yes \
+    "$(grep -q '^License: Expat$' "$work/unpacked/usr/share/doc/speedtst/copyright" && echo yes)"
+lintian --fail-on error,warning "$package" >"$work/lintian" 2>&1
+expect "lintian finds no error and no warning" 0 $?
+grep -v 'root privileges' "$work/lintian"
+
+if [ "$(id -u)" -ne 0 ]; then
+    check_run "the unpacked command" "$work/unpacked/usr/bin/speedtst"
+    check_page "the unpacked man page" -l "$work/unpacked/usr/share/man/man1/speedtst.1.gz"
+    echo "SKIP installing and removing the package: dpkg -i needs root"
+    exit $((failures > 0))
+fi
+
+# --- installed, as root ----------------------------------------------------------
+expect "speedtest-cli is installed, with /usr/bin/speedtest" "speedtest-cli: /usr/bin/speedtest" \
+    "$(dpkg -S /usr/bin/speedtest 2>&1)"
+dpkg_unlocked --purge speedtst >/dev/null
+output=$(dpkg_unlocked --remove speedtst)
+expect "removing it while not installed: exit code" 0 $?
+expect "removing it while not installed: dpkg says so" yes \
+    "$(grep -q "speedtst which isn't installed" <<<"$output" && echo yes)"
+
+# An older version, made from this one, then this one over it.
+dpkg-deb --raw-extract "$package" "$work/older"
+sed -i 's/^Version: .*/Version: 0.1/' "$work/older/DEBIAN/control"
+dpkg-deb --root-owner-group --build "$work/older" "$work/older.deb" >/dev/null
+dpkg_unlocked --install "$work/older.deb" >/dev/null
+expect "the older version installs" 0 $?
+dpkg_unlocked --install "$package" >"$work/log"
+expect "dpkg -i over the older version" 0 $?
+expect "the version installed" "install ok installed $(field "$package" Version)" \
+    "$(dpkg-query -W -f='${Status} ${Version}' speedtst)"
+expect "speedtest-cli still owns /usr/bin/speedtest" "speedtest-cli: /usr/bin/speedtest" \
+    "$(dpkg -S /usr/bin/speedtest 2>&1)"
+expect "the command on the PATH" /usr/bin/speedtst "$(command -v speedtst)"
+
+check_run "the installed command" speedtst
+check_page "man speedtst" speedtst
+
+dpkg_unlocked --remove speedtst >/dev/null
+expect "dpkg -r" 0 $?
+left=$(for file in $files /usr/share/doc/speedtst; do [ ! -e "$file" ] || echo "$file"; done)
+expect "nothing left after removal" "" "$left"
+dpkg_unlocked --purge speedtst >/dev/null
+expect "dpkg -P" 0 $?
+expect "the package is gone" "" "$(dpkg-query -W -f='${Status}' speedtst 2>/dev/null)"
+expect "speedtest-cli's command is still there" yes "$([ -x /usr/bin/speedtest ] && echo yes)"
+exit $((failures > 0))

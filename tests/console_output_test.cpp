@@ -137,6 +137,39 @@ TEST_F(ConsoleOutput, ANarrowScreenKeepsTheSameRules) {
     EXPECT_EQ(pc.screen_text(), " 18\n 1\n 2\n\n\n"); // rows 1-4 scrolled, row 5 stays blank
 }
 
+TEST_F(ConsoleOutput, AScreenShrunkUnderTheProgramKeepsTheLastLinesAboveABlankBottomRow) {
+    start();
+    clear_screen();
+    for (int line = 1; line <= 10; ++line) print_line("line " + std::to_string(line));
+    pc.resizes.push_back({0, 40, 4}); // the cursor's row, 11, is now below the screen
+    print_line("line 11");
+    EXPECT_EQ(pc.screen_text(), "line 10\nline 11\n\n\n");
+    EXPECT_EQ(pc.cursor.row, 2);
+    EXPECT_EQ(pc.cursor.column, 0);
+}
+
+TEST_F(ConsoleOutput, AScreenGrownUnderTheProgramGivesTheTextAreaItsNewRows) {
+    pc.resize_screen(80, 4);
+    start();
+    clear_screen();
+    for (int line = 1; line <= 5; ++line) print_line("line " + std::to_string(line));
+    pc.resizes.push_back({0, 20, 6});
+    print_line("line 6");
+    print_line(std::string(25, 'x')); // wraps at the new width
+    EXPECT_EQ(pc.screen_text(),
+              "line 5\nline 6\n" + std::string(20, 'x') + "\n" + std::string(5, 'x') + "\n\n\n");
+    EXPECT_EQ(pc.cursor.row, 4); // the text area's last row; the bottom row stays blank
+}
+
+TEST_F(ConsoleOutput, RedirectedOutputDoesNotLookAtTheScreenSize) {
+    pc.redirect_output();
+    pc.resizes.push_back({0, 10, 4});
+    start();
+    print_number_line(1234567);
+    EXPECT_EQ(pc.output, " 1234567 \r\n");
+    EXPECT_EQ(pc.resize_looks, 0u);
+}
+
 TEST_F(ConsoleOutput, RedirectedOutputIsPlainBytesWithCrLf) {
     pc.redirect_output();
     pc.fill_screen('#');

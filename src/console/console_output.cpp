@@ -6,13 +6,18 @@
 
 ConsoleState console_state;
 
-void setup_console_output() {
+static void learn_screen_size() {
     const platform::VideoMode mode = platform::video_mode();
-    const platform::CursorPosition cursor = platform::cursor_position();
-
     ConsoleState& s = console_state;
     s.screen_width = mode.columns < 1 ? 1 : mode.columns;
     s.screen_rows = mode.rows < 2 ? 2 : mode.rows; // a text area of at least one row
+}
+
+void setup_console_output() {
+    learn_screen_size();
+    const platform::CursorPosition cursor = platform::cursor_position();
+
+    ConsoleState& s = console_state;
     s.cursor_row = static_cast<uint8_t>(cursor.row + 1);
     s.cursor_column = static_cast<uint16_t>(cursor.column + 1);
     s.redirected = !platform::is_console_device(platform::device_info(platform::STANDARD_OUTPUT));
@@ -35,7 +40,29 @@ static void write_output(const char* bytes, uint16_t count) {
     if (platform::write_output(bytes, count) == platform::IoStatus::device_error) raise_failure();
 }
 
+static void scroll_text_area() {
+    const ConsoleState& s = console_state;
+    platform::scroll_up(1, s.text_attribute, 0, 0, static_cast<uint8_t>(last_text_row() - 1),
+                        static_cast<uint8_t>(s.screen_width - 1));
+}
+
+// A screen that changed size under the program: from here on the text area
+// is that of the new size, and a cursor left below it goes back into it.
+static void follow_screen_size() {
+    ConsoleState& s = console_state;
+    if (s.redirected || !platform::screen_resized()) return;
+    learn_screen_size();
+    s.cursor_row = static_cast<uint8_t>(platform::cursor_position().row + 1);
+    if (s.cursor_column > s.screen_width + 1) s.cursor_column = s.screen_width + 1;
+    if (s.cursor_row > last_text_row()) {
+        s.cursor_row = last_text_row();
+        scroll_text_area();
+    }
+    show_cursor();
+}
+
 void end_line() {
+    follow_screen_size();
     ConsoleState& s = console_state;
     if (s.redirected) {
         write_output("\r\n", 2);
@@ -45,8 +72,7 @@ void end_line() {
     s.cursor_column = 1;
     if (s.cursor_row >= last_text_row()) { // the bottom row, too, goes back into the text area
         s.cursor_row = last_text_row();
-        platform::scroll_up(1, s.text_attribute, 0, 0, static_cast<uint8_t>(last_text_row() - 1),
-                            static_cast<uint8_t>(s.screen_width - 1));
+        scroll_text_area();
     } else {
         ++s.cursor_row;
     }
@@ -76,6 +102,7 @@ static void fit_line(uint8_t length) {
 }
 
 static void write_item(TextRef text) {
+    follow_screen_size();
     fit_line(text.length);
     for (uint8_t i = 0; i < text.length; ++i) write_character(text.bytes[i]);
 }
@@ -97,6 +124,7 @@ void print_number_line(Single value) {
 
 // Clears the screen even when output is redirected; the output itself gets nothing.
 void clear_screen() {
+    follow_screen_size();
     ConsoleState& s = console_state;
     const uint8_t right = static_cast<uint8_t>(s.screen_width - 1);
     platform::scroll_up(0, s.text_attribute, 0, 0, static_cast<uint8_t>(last_text_row() - 1),

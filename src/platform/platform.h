@@ -85,6 +85,12 @@ void write_char_repeat(char character, uint8_t attribute,
 void put_cell(uint8_t row, uint8_t column, char character,
               uint8_t attribute); // direct buffer write
 
+// A screen that can change size under the program (a terminal window) is
+// looked at here before each output: true when its size changed since the
+// last look; video_mode and cursor_position then tell the screen as it is.
+// A PC's text screen never changes under the program: false.
+bool screen_resized();
+
 // --- BIOS keyboard, interrupt 16h -------------------------------------------
 
 bool key_waiting();  // function 01h (11h): a keystroke waits; it is not removed

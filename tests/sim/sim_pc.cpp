@@ -38,6 +38,18 @@ void SimPc::resize_screen(uint8_t new_columns, uint8_t new_rows) {
     attributes.assign(size_t{columns} * rows, 0x07);
 }
 
+void SimPc::resize_as_a_terminal(uint8_t new_columns, uint8_t new_rows) {
+    const int gone = cursor.row >= new_rows ? cursor.row - new_rows + 1 : 0;
+    std::vector<char> kept(size_t{new_columns} * new_rows, ' ');
+    for (int row = 0; row < new_rows && row + gone < rows; ++row)
+        for (int column = 0; column < new_columns && column < columns; ++column)
+            kept[size_t(row) * new_columns + size_t(column)] = cell(row + gone, column);
+    resize_screen(new_columns, new_rows);
+    cells = kept;
+    cursor.row = static_cast<uint8_t>(cursor.row - gone);
+    if (cursor.column >= new_columns) cursor.column = static_cast<uint8_t>(new_columns - 1);
+}
+
 void SimPc::fill_screen(char character) {
     for (char& c : cells) c = character;
     for (uint8_t& a : attributes) a = 0x1F;
@@ -151,6 +163,18 @@ void terminate(uint8_t exit_code) {
 }
 void terminate_dos1() {
     throw SimExit{0, true};
+}
+
+bool screen_resized() {
+    SimPc& p = pc();
+    ++p.resize_looks;
+    bool resized = false;
+    while (!p.resizes.empty() && p.resizes.front().at <= p.clock.now()) {
+        p.resize_as_a_terminal(p.resizes.front().columns, p.resizes.front().rows);
+        p.resizes.pop_front();
+        resized = true;
+    }
+    return resized;
 }
 
 VideoMode video_mode() {

@@ -101,6 +101,18 @@ struct SimPc {
     platform::CursorPosition cursor{0, 0};
 
     void resize_screen(uint8_t new_columns, uint8_t new_rows);
+
+    // Resizes under the program, as a terminal window is resized: each is
+    // made at the first look once the clock has reached its time.
+    struct Resize {
+        uint64_t at; // hundredths, on the clock's scale
+        uint8_t columns;
+        uint8_t rows;
+    };
+    std::deque<Resize> resizes;
+    uint64_t resize_looks = 0;
+    // Keeps the rows up to the cursor's, the top ones going when it shrinks.
+    void resize_as_a_terminal(uint8_t new_columns, uint8_t new_rows);
     void fill_screen(char character);    // earlier content, to see the clearing
     char& cell(int row, int column);     // from 0
     std::string row_text(int row) const; // from 1, without trailing blanks

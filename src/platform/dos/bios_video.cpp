@@ -97,6 +97,10 @@ void write_cell_in_retrace(uint16_t offset, uint16_t cell) {
 
 namespace platform {
 
+bool screen_resized() {
+    return false;
+}
+
 VideoMode video_mode() {
     uint16_t ax = 0x0F00;
     uint16_t bx = 0;

@@ -62,6 +62,10 @@ uint8_t clamp(unsigned short value, uint8_t fallback, uint8_t least) {
 
 } // namespace
 
+bool screen_resized() {
+    return false;
+}
+
 VideoMode video_mode() {
     winsize size{};
     const int fd = posix_terminal::display_fd();

@@ -55,6 +55,11 @@ void fill_rows(char character, uint8_t attribute, int top, int left, int bottom,
 
 } // namespace
 
+// The window is taken as it stood at start.
+bool screen_resized() {
+    return false;
+}
+
 VideoMode video_mode() {
     return VideoMode{window().columns, window().rows, 0};
 }

@@ -7,8 +7,12 @@
 #include "console/single.h"
 #include "console/ways_out.h"
 
+// The exponent's bits all set: an infinity or a NaN. Tested on the bits, so
+// that a PC without a coprocessor spends no further arithmetic on it.
 inline Single stored(Single result) {
-    if (!__builtin_isfinite(result)) raise_failure(); // overflow or an invalid operation
+    uint32_t bits;
+    __builtin_memcpy(&bits, &result, sizeof bits);
+    if ((bits & 0x7F800000u) == 0x7F800000u) raise_failure(); // overflow or an invalid operation
     return result;
 }
 

@@ -12,5 +12,4 @@ asm(".section .text.com_entry, \"ax\", @progbits\n"
     "xorb %al, %al\n\t"
     "rep stosb\n\t"
     "movl $__stack_top, %esp\n\t"
-    "fninit\n\t" // every x87 exception masked, 64-bit significand, round to nearest
     "calll com_main\n");

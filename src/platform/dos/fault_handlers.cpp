@@ -16,7 +16,7 @@ void dos_critical_error_entry();
 
 // A fault can strike inside DOS or the BIOS, on their stack and with their
 // segments: the entry takes the program's own back before it goes on. The
-// abandoned step never resumes, so its stack and its x87 values are dropped.
+// abandoned step never resumes, so its stack is dropped.
 asm(".text\n"
     "dos_fault_entry:\n\t"
     "movw %cs, %ax\n\t"
@@ -26,7 +26,6 @@ asm(".text\n"
     "movl $__stack_top, %esp\n\t"
     "cld\n\t"
     "sti\n\t"
-    "fninit\n\t"
     "calll dos_fault\n"
 
     // DOS's critical-error call. AH bit 3 tells whether DOS allows "fail";

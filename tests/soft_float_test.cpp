@@ -1,0 +1,191 @@
+// The DOS build's Single arithmetic (no coprocessor) against this PC's own:
+// the same bits for every result, over the edge classes and millions of
+// random operands. Which NaN an operation returns is the hardware's own
+// choice (SSE and the x87 differ); only that it is a NaN must agree.
+#include "platform/dos/soft_float.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+float single_of(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+uint32_t bits_of(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Each result goes through a stored variable, so that the x87 rounds it to binary32.
+uint32_t hardware_sum(uint32_t a, uint32_t b) {
+    volatile float result = single_of(a) + single_of(b);
+    return bits_of(result);
+}
+uint32_t hardware_difference(uint32_t a, uint32_t b) {
+    volatile float result = single_of(a) - single_of(b);
+    return bits_of(result);
+}
+uint32_t hardware_quotient(uint32_t a, uint32_t b) {
+    volatile float result = single_of(a) / single_of(b);
+    return bits_of(result);
+}
+
+bool agree(uint32_t soft, uint32_t hardware) {
+    return soft == hardware || (soft_float::is_nan(soft) && soft_float::is_nan(hardware));
+}
+
+struct Operation {
+    const char* name;
+    uint32_t (*soft)(uint32_t, uint32_t);
+    uint32_t (*hardware)(uint32_t, uint32_t);
+};
+
+const Operation OPERATIONS[] = {
+    {"add", soft_float::add, hardware_sum},
+    {"add_rounded", soft_float::add_rounded, hardware_sum}, // without the exact shortcut
+    {"subtract", soft_float::subtract, hardware_difference},
+    {"divide", soft_float::divide, hardware_quotient},
+};
+
+// What every pair of operands must show; returns false at the first disagreement.
+bool check_pair(uint32_t a, uint32_t b) {
+    for (const Operation& operation : OPERATIONS) {
+        const uint32_t soft = operation.soft(a, b);
+        const uint32_t hardware = operation.hardware(a, b);
+        if (!agree(soft, hardware)) {
+            ADD_FAILURE() << std::hex << operation.name << "(0x" << a << ", 0x" << b << "): 0x"
+                          << soft << ", the hardware 0x" << hardware;
+            return false;
+        }
+    }
+    const float x = single_of(a);
+    const float y = single_of(b);
+    const int below = soft_float::compare_for_below(a, b);
+    const int above = soft_float::compare_for_above(a, b);
+    const bool unordered = soft_float::is_nan(a) || soft_float::is_nan(b);
+    const bool answers[][2] = {
+        {below < 0, x < y},
+        {below <= 0, x <= y},
+        {below == 0, x == y},
+        {below != 0, x != y},
+        {above > 0, x > y},
+        {above >= 0, x >= y},
+        {unordered, __builtin_isunordered(x, y) != 0},
+    };
+    for (const auto& answer : answers) {
+        if (answer[0] != answer[1]) {
+            ADD_FAILURE() << std::hex << "comparisons of 0x" << a << " and 0x" << b << ": below "
+                          << below << ", above " << above;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Zeros, subnormals, the normal boundaries, the count's ceiling, ties and
+// carries around 1 and 2^24, the largest finite value, infinity and NaNs;
+// each with either sign.
+std::vector<uint32_t> edge_values() {
+    const uint32_t magnitudes[] = {
+        0x00000000, 0x00000001, 0x00000002, 0x00000003, 0x003FFFFF, 0x00400000, 0x007FFFFE,
+        0x007FFFFF, 0x00800000, 0x00800001, 0x00FFFFFF, 0x01000000, 0x0C000000, 0x33000000,
+        0x33800000, 0x33800001, 0x34000000, 0x3EAAAAAB, 0x3F000000, 0x3F7FFFFF, 0x3F800000,
+        0x3F800001, 0x3F800002, 0x3FC00000, 0x3FFFFFFF, 0x40000000, 0x40400000, 0x40800000,
+        0x4B000000, 0x4B000001, 0x4B7FFFFE, 0x4B7FFFFF, 0x4B800000, 0x4B800001, 0x4B800002,
+        0x4B800003, 0x4C000000, 0x4CFFFFFF, 0x4E800000, 0x4F000000, 0x4F000001, 0x7E800000,
+        0x7F000000, 0x7F7FFFFE, 0x7F7FFFFF, 0x7F800000, 0x7F800001, 0x7FBFFFFF, 0x7FC00000,
+        0x7FFFFFFF,
+    };
+    std::vector<uint32_t> values;
+    for (const uint32_t magnitude : magnitudes) {
+        values.push_back(magnitude);
+        values.push_back(magnitude | soft_float::SIGN);
+    }
+    return values;
+}
+
+TEST(SoftFloat, EveryPairOfEdgeValuesAgreesWithTheHardware) {
+    const std::vector<uint32_t> values = edge_values();
+    for (const uint32_t a : values)
+        for (const uint32_t b : values)
+            if (!check_pair(a, b)) return;
+}
+
+// Whole random bit patterns meet every class but seldom round; operands of
+// nearby exponents round, tie, carry and cancel; few significant bits make
+// exact sums and ties.
+TEST(SoftFloat, MillionsOfRandomOperandsAgreeWithTheHardware) {
+    std::mt19937 random(20240611);
+    std::uniform_int_distribution<uint32_t> any;
+    std::uniform_int_distribution<int> nearby(-26, 26);
+    std::uniform_int_distribution<int> few_bits(0, 23);
+    constexpr int PAIRS = 1000000;
+    for (int i = 0; i < PAIRS; ++i)
+        if (!check_pair(any(random), any(random))) return;
+    for (int i = 0; i < PAIRS; ++i) {
+        const uint32_t a = any(random);
+        const int exponent = static_cast<int>(a >> 23 & 0xFF) + nearby(random);
+        if (exponent < 0 || exponent > 255) continue;
+        const uint32_t b = (any(random) & (soft_float::SIGN | soft_float::FRACTION)) |
+                           static_cast<uint32_t>(exponent) << 23;
+        if (!check_pair(a, b)) return;
+    }
+    for (int i = 0; i < PAIRS; ++i) {
+        const uint32_t low_places = (uint32_t{1} << few_bits(random)) - 1;
+        const uint32_t near_one = 0x38000000; // exponents from 2^-15 to 2^0
+        const uint32_t a = (any(random) & 0x87FFFFFF & ~low_places) | near_one;
+        const uint32_t b = (any(random) & 0x87FFFFFF & ~low_places) | near_one;
+        if (!check_pair(a, b)) return;
+    }
+}
+
+TEST(SoftFloat, WholeNumbersConvertAsTheHardwareConvertsThem) {
+    std::vector<int32_t> wholes = {
+        0,          1,          -1,         2,          16777215,   16777216,
+        16777217,   16777218,   16777219,   -16777217,  33554431,   33554433,
+        33554435,   2147483520, 2147483583, 2147483584, 2147483647, -2147483647 - 1,
+        -2147483583};
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    for (int i = 0; i < 1000000; ++i) wholes.push_back(any(random) >> (i % 31));
+    for (const int32_t whole : wholes) {
+        volatile float hardware = static_cast<float>(whole);
+        ASSERT_EQ(soft_float::from_int32(whole), bits_of(hardware)) << whole;
+    }
+}
+
+// Towards zero, as a C++ cast of a value in range; out of range the x86's
+// conversions give the integer indefinite, which a cast may not be asked for.
+TEST(SoftFloat, SinglesTruncateToWholeNumbersAsTheHardwareDoes) {
+    std::vector<uint32_t> values = edge_values();
+    std::mt19937 random(11);
+    std::uniform_int_distribution<uint32_t> any;
+    for (int i = 0; i < 1000000; ++i) values.push_back(any(random));
+    for (const uint32_t value : values) {
+        const float x = single_of(value);
+        if (x > -2147483904.0f && x < 2147483648.0f) {
+            volatile int32_t hardware = static_cast<int32_t>(x);
+            ASSERT_EQ(soft_float::to_int32(value), hardware) << std::hex << value;
+        } else {
+            ASSERT_EQ(soft_float::to_int32(value), INT32_MIN) << std::hex << value;
+        }
+    }
+}
+
+// The count's ceiling: adding 1 leaves 2^24 as it is, and brings 2^24 - 1 up to it.
+TEST(SoftFloat, AddingOneStopsAtTwoToTheTwentyFourth) {
+    EXPECT_EQ(soft_float::add(0x4B7FFFFF, 0x3F800000), 0x4B800000u);
+    EXPECT_EQ(soft_float::add(0x4B800000, 0x3F800000), 0x4B800000u);
+    EXPECT_EQ(soft_float::add(0x4B7FFFFE, 0x3F800000), 0x4B7FFFFFu);
+}
+
+} // namespace

@@ -29,7 +29,7 @@ KEY_BYTES = bytes(range(256))
 
 class Case:
     def __init__(self, run, check, machine="svga_s3", cycles=3000, dos=None, setup=(),
-                 resident=None, files=None):
+                 resident=None, files=None, around=()):
         self.run = run  # the command line that starts SPEEDTST
         self.check = check  # check(result), raises Failure
         self.machine = machine
@@ -38,6 +38,7 @@ class Case:
         self.setup = setup  # PCSTATE commands before the first snapshot
         self.resident = resident  # the PCSTATE command that stays resident, after it
         self.files = files or {}
+        self.around = around  # commands both right before and right after the run
 
 
 class Failure(Exception):
@@ -143,6 +144,7 @@ def batch_for(case):
     lines += ["PCSTATE " + command for command in setup] + ["PCSTATE SAVE BEFORE.TXT"]
     if case.resident:
         lines.append("PCSTATE " + case.resident)
+    lines += [command.format(when="B") for command in case.around]
     lines += [
         case.run,
         "if errorlevel 1 goto nonzero",
@@ -151,6 +153,7 @@ def batch_for(case):
         ":nonzero",
         "echo nonzero> RC.TXT",
         ":saved",
+        *(command.format(when="A") for command in case.around),
         "PCSTATE SAVE AFTER.TXT",
         "exit",
     ]
@@ -177,7 +180,17 @@ serial2=disabled
 """
 
 
+def paragraphs_needed(speedtst):
+    """The memory SPEEDTST.COM asks DOS for at start, from its link map."""
+    map_text = Path(speedtst).with_suffix(".map").read_text()
+    match = re.search(r"^\s+0x([0-9a-f]+)\s+__paragraphs_needed = ", map_text, re.MULTILINE)
+    expect(match, "no __paragraphs_needed in the link map")
+    return int(match.group(1), 16)
+
+
 def run_case(case, dosbox, speedtst, pcstate, folder):
+    needed = paragraphs_needed(speedtst)
+    case.run = case.run.format(enough=needed, short=needed - 1)
     drive = folder / "c"
     drive.mkdir()
     shutil.copy(speedtst, drive / "SPEEDTST.COM")
@@ -341,6 +354,23 @@ def fault_after_first_sample(result):
     check_watched(result, critical=0)
 
 
+MEM = "mem > MEM{when}.TXT"  # walks every memory block DOS keeps
+
+
+def short_of_memory(result):
+    """The failure line and the bell, nothing else; DOS goes on working, as
+    the later commands of the batch show."""
+    check_ended_well(result)
+    expect(result.output == b"ERROR\r\n\x07", f"output: {result.output!r}")
+    check_screen_untouched(result)
+    before = (result.folder / "MEMB.TXT").read_bytes()
+    after = result.folder / "MEMA.TXT"
+    expect(b"free conventional memory" in before, f"mem before the run: {before!r}")
+    expect(after.exists() and after.read_bytes() == before,
+           f"DOS's memory before the run: {before!r}, after it: "
+           f"{after.read_bytes() if after.exists() else None!r}")
+
+
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
 SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
 
@@ -373,6 +403,11 @@ CASES = {
     "input_runs_out": Case("SPEEDTST < KEYS.TXT > OUT.TXT", input_runs_out(SHORT_INPUT),
                            resident="WATCH",
                            files={"KEYS.TXT": (KEY_BYTES * 64)[:SHORT_INPUT]}),
+    # Memory: one paragraph short of what the program needs, and just enough.
+    "memory_one_paragraph_short": Case("PCSTATE RUNWITH {short} SPEEDTST.COM > OUT.TXT",
+                                       short_of_memory, around=[MEM]),
+    "memory_just_enough": Case("PCSTATE RUNWITH {enough} SPEEDTST.COM > OUT.TXT",
+                               redirected_run),
     # Too old a DOS.
     "dos_2_00": Case("SPEEDTST > OUT.TXT", old_dos(REQUIRES), dos=(2, 0)),
     "dos_1_00": Case("SPEEDTST > OUT.TXT", old_dos(b""), dos=(1, 0)),

@@ -19,6 +19,9 @@
 //                       a write to handle 1 raises interrupt 00h, as a
 //                       divide error would
 //   PCSTATE OVERFLOW    the same with interrupt 04h
+//   PCSTATE RUNWITH n program
+//                       run program with exactly n paragraphs of memory
+//                       free for it, and end with its exit code
 #include <cstdint>
 
 #include "platform/dos/com_start.h"
@@ -424,9 +427,102 @@ void fill() {
     __builtin_unreachable();
 }
 
+// --- A program run with a given amount of memory ---------------------------------
+
+// DOS function 48h: the segment of a new block, or 0 with the largest free
+// block's size in largest.
+uint16_t allocate(uint16_t paragraphs, uint16_t& largest) {
+    uint16_t ax = 0x4800;
+    uint16_t bx = paragraphs;
+    bool failed;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "=@ccc"(failed));
+    largest = bx;
+    return failed ? 0 : ax;
+}
+
+void free_block(uint16_t segment) {
+    asm volatile("pushw %%es\n\tmovw %%bx, %%es\n\tint $0x21\n\tpopw %%es"
+                 :
+                 : "a"(uint16_t{0x4900}), "b"(segment)
+                 : "cc");
+}
+
+void shrink_own_block(uint16_t paragraphs) {
+    asm volatile("int $0x21" : : "a"(uint16_t{0x4A00}), "b"(paragraphs) : "cc"); // ES is the PSP
+}
+
+struct ExecBlock {
+    uint16_t environment; // 0: a copy of this program's
+    uint16_t tail_offset, tail_segment;
+    uint16_t fcb1_offset, fcb1_segment;
+    uint16_t fcb2_offset, fcb2_segment;
+};
+ExecBlock exec_block;
+const char empty_tail[] = {0, '\r'};
+extern "C" {
+uint32_t stack_across_exec;
+}
+
+// DOS function 4Bh; DOS 2 keeps no register but CS and IP across it.
+bool run_program(const char* name) {
+    const uint16_t segment = own_segment();
+    exec_block = ExecBlock{0, offset_of(empty_tail), segment, 0x5C, segment, 0x6C, segment};
+    uint16_t ax = 0x4B00;
+    uint16_t bx = offset_of(&exec_block);
+    uint16_t dx = offset_of(name);
+    uint8_t failed;
+    asm volatile("pushl %%ebp\n\t"
+                 "pushw %%es\n\t"
+                 "movl %%esp, %%cs:stack_across_exec\n\t"
+                 "int $0x21\n\t"
+                 "movw %%cs, %%bp\n\t"
+                 "movw %%bp, %%ds\n\t"
+                 "movw %%bp, %%ss\n\t"
+                 "movl %%cs:stack_across_exec, %%esp\n\t"
+                 "popw %%es\n\t"
+                 "popl %%ebp\n\t"
+                 "setc %%cl"
+                 : "+a"(ax), "+b"(bx), "+d"(dx), "=c"(failed)
+                 :
+                 : "esi", "edi", "memory", "cc");
+    return failed == 0;
+}
+
+uint8_t exit_code_of_child() {
+    uint16_t ax = 0x4D00;
+    asm volatile("int $0x21" : "+a"(ax) : : "cc");
+    return static_cast<uint8_t>(ax);
+}
+
+// The free memory is laid out so that DOS gives the program exactly
+// paragraphs: a small hole low down takes the copy of the environment that
+// DOS makes first, a filler takes the rest but the top block, and the
+// program, a .COM, gets the largest free block.
+[[noreturn]] void run_with(uint16_t paragraphs, const char* program) {
+    constexpr uint16_t ENVIRONMENT_HOLE = 64;
+    shrink_own_block(static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4));
+    uint16_t largest;
+    const uint16_t hole = allocate(ENVIRONMENT_HOLE, largest);
+    allocate(0xFFFF, largest);
+    if (hole == 0 || largest <= paragraphs + 1) exit_with(4);
+    const uint16_t filler = allocate(static_cast<uint16_t>(largest - paragraphs - 1), largest);
+    if (filler == 0) exit_with(4);
+    free_block(hole);
+    if (!run_program(program)) exit_with(5);
+    free_block(filler);
+    exit_with(exit_code_of_child());
+}
+
+uint16_t decimal(const char* word) {
+    uint16_t value = 0;
+    for (; *word >= '0' && *word <= '9'; ++word)
+        value = static_cast<uint16_t>(value * 10 + (*word - '0'));
+    return value;
+}
+
 // --- The command line ----------------------------------------------------------
 
-char words[2][64];
+char words[3][64];
 
 void split_command_line() {
     const uint16_t segment = own_segment();
@@ -442,7 +538,7 @@ void split_command_line() {
         }
         if (!in_word) {
             in_word = true;
-            if (++word == 2) return;
+            if (++word == 3) return;
             at = 0;
         }
         if (at < 63) words[word][at++] = c;
@@ -486,6 +582,8 @@ void com_main() {
         stay_resident(DIVIDE_ERROR, ALL_ANSWERS);
     else if (is(command, "OVERFLOW"))
         stay_resident(OVERFLOW, ALL_ANSWERS);
+    else if (is(command, "RUNWITH") && words[2][0] != 0)
+        run_with(decimal(words[1]), words[2]);
     else
         exit_with(1);
     exit_with(0);

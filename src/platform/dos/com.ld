@@ -26,6 +26,7 @@ SECTIONS
         __bss_end = .;
     }
     __stack_top = __bss_end + STACK_SIZE;
+    __paragraphs_needed = (__stack_top + 15) / 16; /* from the PSP on: checked at start */
     ASSERT(__stack_top <= 0xFFF0, "the program, its data and its stack must fit in one segment")
 
     /DISCARD/ : { *(.comment) *(.note .note.*) *(.eh_frame .eh_frame_hdr) *(.got .got.plt) }

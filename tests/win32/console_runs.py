@@ -1,11 +1,13 @@
 """speedtst.exe on a console: Wine makes the terminal of a tmux pane the
 console. Keys are typed while the run waits; the screen is read at the end.
-Usage: console_runs.py keys|scroll|input_redirected|output_redirected speedtst.exe"""
+Usage: console_runs.py keys|scroll|input_redirected|output_redirected|suspend_key|quit_key
+                       speedtst.exe"""
 
 import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -63,10 +65,10 @@ def wait_until(ready, name):
 
 
 def sample_on_row(row):
-    """A sample shows on the row (after any ^C the terminal echoed there)."""
+    """A sample shows on the row."""
     def ready():
         rows = screen_rows()
-        return len(rows) > row and SAMPLE_LINE.fullmatch(rows[row].replace("^C", "") + " ")
+        return len(rows) > row and SAMPLE_LINE.fullmatch(rows[row] + " ")
     return ready
 
 
@@ -102,7 +104,8 @@ def check_whole_run(rows, rows_on_screen):
     written = rows[:next((i for i, row in enumerate(rows) if not row), len(rows))]
     lines = [row if row.startswith("More") else row + " " for row in written]
     problems = whole_run_problems(lines)
-    checks.check(not problems, "the lines of the run from row 1", "; ".join(problems))
+    checks.check(not problems, "the lines of the run from row 1",
+                 "; ".join(problems) + "; the rows: " + repr(rows))
     checks.equal([""] * (len(rows) - len(written)), rows[len(written):],
                  "below the lines: blank rows, nothing echoed")
 
@@ -142,18 +145,35 @@ def scroll():
     checks.equal(expected, tail, "the rating lines of the average, at the bottom of the text area")
 
 
+def interrupt_from_terminal():
+    """What the terminal does for Ctrl+C, SIGINT to its foreground process
+    group, without its echo of ^C: that lands wherever Wine's console left the
+    terminal's cursor, and Wine's console, not knowing of it, then draws over
+    and around it (a digit of a sample blanked, seen under load)."""
+    pane = tmux("display-message", "-p", "#{pane_pid}").stdout.strip()
+    group = int(subprocess.run(["ps", "-o", "tpgid=", "-p", pane], capture_output=True,
+                               text=True).stdout)
+    processes = subprocess.run(["ps", "-e", "-o", "pgid=,comm="], capture_output=True,
+                               text=True).stdout.split("\n")
+    members = [line.split(None, 1)[1] for line in processes
+               if line.split() and int(line.split()[0]) == group]
+    checks.check(os.path.basename(program) in members,
+                 "the terminal's foreground process group holds the run", repr(members))
+    os.killpg(group, signal.SIGINT)
+
+
 def input_redirected():
     """Standard input from a file: the console is the screen alone. Under Wine
-    the terminal is then not the console's keyboard; it echoes ^C itself and
-    turns Ctrl+C into an interrupt, which the run must outlast."""
+    the terminal is then not the console's keyboard; it turns Ctrl+C into an
+    interrupt, which the run must outlast."""
     start(80, 25, "< /dev/zero")
     if wait_until(sample_on_row(0), "the first sample"):
-        type_keys("C-c")
+        interrupt_from_terminal()
     if wait_until(sample_on_row(1), "the second sample"):
-        type_keys("C-c")
+        interrupt_from_terminal()
     rows = finish_run()
     if rows is not None:
-        check_whole_run([row.replace("^C", "") for row in rows], 25)
+        check_whole_run(rows, 25)
 
 
 def output_redirected():
@@ -175,9 +195,67 @@ def output_redirected():
                  "; ".join(problems) + " " + repr(output))
 
 
+def terminal_signal_keys():
+    """The pane's terminal settings while the run has the keyboard."""
+    tty = tmux("display-message", "-p", "#{pane_tty}").stdout.strip()
+    settings = subprocess.run(["stty", "-F", tty, "-a"], capture_output=True, text=True).stdout
+    checks.check(re.search(r"(^|\s)isig(\s|$)", settings) and "quit = ^\\;" in settings
+                 and "susp = ^Z;" in settings,
+                 "Wine's console leaves the terminal's signal keys on (isig, quit ^\\, susp ^Z)",
+                 settings)
+
+
+def type_command(line):
+    tmux("send-keys", "-l", line)
+    tmux("send-keys", "Enter")
+
+
+def suspend_key():
+    """Wine's own terminal handling, which the program cannot change: Ctrl+Z
+    reaches the terminal, not the console, so it stops the job in the user's
+    interactive shell; fg lets the run go on to its end."""
+    tmux("new-session", "-d", "-x", "80", "-y", "25", "bash", "--norc", "--noprofile", "-i")
+    type_command(f"stty -g > {path('before')}; clear; {shlex.quote(WINE)} {shlex.quote(program)}; "
+                 f"echo $? > {path('stopped')}")
+    if not wait_until(sample_on_row(0), "the first sample"):
+        return
+    terminal_signal_keys()
+    type_keys("C-z")
+    if not wait_until(lambda: os.path.exists(path("stopped")), "the job stops"):
+        return
+    with open(path("stopped")) as file:
+        checks.equal(str(128 + signal.SIGTSTP), file.read().strip(),
+                     "the shell's status of the job: stopped by SIGTSTP")
+    type_command(f"fg; echo $? > {path('exit')}.new; stty -g > {path('after')}; "
+                 f"mv {path('exit')}.new {path('exit')}")
+    rows = finish_run()
+    if rows is not None:
+        checks.check(any(row.startswith("The Speed is About") for row in rows),
+                     "after fg the run goes on to its rating line", repr(rows))
+
+
+def quit_key():
+    """Wine's own terminal handling, which the program cannot change: Ctrl+\\
+    reaches the terminal, not the console, as SIGQUIT, on which Wine ends the
+    process's thread: the run ends before its rating, exit code 0."""
+    start(80, 25, "")
+    if not wait_until(sample_on_row(0), "the first sample"):
+        return
+    terminal_signal_keys()
+    type_keys("C-\\")
+    rows = finish_run()
+    if rows is None:
+        return
+    written = [row for row in rows if row]
+    checks.check(written and len(written) < 6 and all(SAMPLE_LINE.fullmatch(row + " ")
+                                                     for row in written),
+                 "the run ended after its samples so far, with no rating", repr(rows))
+
+
 try:
     {"keys": keys, "scroll": scroll, "input_redirected": input_redirected,
-     "output_redirected": output_redirected}[case]()
+     "output_redirected": output_redirected, "suspend_key": suspend_key,
+     "quit_key": quit_key}[case]()
 finally:
     tmux("kill-server")
     shutil.rmtree(work, ignore_errors=True)

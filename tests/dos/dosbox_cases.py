@@ -344,6 +344,14 @@ def input_fails(result):
     check_watched(result, reads=1, critical=1, answer=3)
 
 
+def input_refused(result):
+    """A read that DOS refuses at once: the failure line and the bell after
+    the cleared screen, no sample."""
+    check_ended_well(result)
+    expect(result.output == b"ERROR\r\n\x07", f"output: {result.output!r}")
+    check_screen_blank(result.after)
+
+
 def fault_after_first_sample(result):
     """The sample line stays, "ERROR" and the bell follow, nothing else."""
     check_ended_well(result)
@@ -408,17 +416,23 @@ CASES = {
                                        short_of_memory, around=[MEM]),
     "memory_just_enough": Case("PCSTATE RUNWITH {enough} SPEEDTST.COM > OUT.TXT",
                                redirected_run),
-    # Too old a DOS.
+    # Too old a DOS, and the oldest one that runs it.
     "dos_2_00": Case("SPEEDTST > OUT.TXT", old_dos(REQUIRES), dos=(2, 0)),
     "dos_1_00": Case("SPEEDTST > OUT.TXT", old_dos(b""), dos=(1, 0)),
-    # Device errors, sent to interrupt 24h the way DOS sends them.
+    "dos_2_10": Case("SPEEDTST > OUT.TXT", redirected_run, dos=(2, 10)),
+    # Device errors, sent to interrupt 24h the way DOS sends them: answered
+    # "fail" from DOS 3.10 on (DOSBox's own DOS is 5.00), "ignore" before.
     "output_device_error": Case("SPEEDTST > OUT.TXT", output_fails(3), resident="FAILOUT"),
     "output_device_error_dos_3_00": Case("SPEEDTST > OUT.TXT", output_fails(0), dos=(3, 0),
+                                         resident="FAILOUT"),
+    "output_device_error_dos_3_10": Case("SPEEDTST > OUT.TXT", output_fails(3), dos=(3, 10),
                                          resident="FAILOUT"),
     "output_device_error_fail_not_allowed": Case("SPEEDTST > OUT.TXT", output_fails(0),
                                                  resident="NOFAILOUT"),
     "input_device_error": Case("SPEEDTST < KEYS.TXT", input_fails, resident="FAILIN",
                                files={"KEYS.TXT": KEY_BYTES}),
+    # A read that DOS refuses at once, without interrupt 24h: a closed handle 0.
+    "input_closed": Case("PCSTATE NOINPUT SPEEDTST.COM > OUT.TXT", input_refused),
     # Processor faults: a divide error and an overflow interrupt.
     "divide_error": Case("SPEEDTST > OUT.TXT", fault_after_first_sample, resident="DIVIDE"),
     "overflow_interrupt": Case("SPEEDTST > OUT.TXT", fault_after_first_sample,

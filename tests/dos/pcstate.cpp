@@ -22,6 +22,8 @@
 //   PCSTATE RUNWITH n program
 //                       run program with exactly n paragraphs of memory
 //                       free for it, and end with its exit code
+//   PCSTATE NOINPUT program
+//                       run program with handle 0 closed, the same way
 #include <cstdint>
 
 #include "platform/dos/com_start.h"
@@ -513,6 +515,13 @@ uint8_t exit_code_of_child() {
     exit_with(exit_code_of_child());
 }
 
+[[noreturn]] void run_without_input(const char* program) {
+    shrink_own_block(static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4));
+    asm volatile("int $0x21" : : "a"(uint16_t{0x3E00}), "b"(uint16_t{0}) : "cc");
+    if (!run_program(program)) exit_with(5);
+    exit_with(exit_code_of_child());
+}
+
 uint16_t decimal(const char* word) {
     uint16_t value = 0;
     for (; *word >= '0' && *word <= '9'; ++word)
@@ -584,6 +593,8 @@ void com_main() {
         stay_resident(OVERFLOW, ALL_ANSWERS);
     else if (is(command, "RUNWITH") && words[2][0] != 0)
         run_with(decimal(words[1]), words[2]);
+    else if (is(command, "NOINPUT") && words[1][0] != 0)
+        run_without_input(words[1]);
     else
         exit_with(1);
     exit_with(0);

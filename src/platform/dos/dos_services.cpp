@@ -46,8 +46,8 @@ uint16_t device_info(uint8_t handle) {
     return failed ? 0 : dx;
 }
 
-// A read that DOS refuses without a critical error brings no byte, which is
-// the end of input.
+// A read that DOS refuses, through the critical-error call or at once (a
+// closed handle), is a device error; a read of no byte is the end of input.
 IoStatus read_input_byte(uint8_t& byte) {
     uint8_t received = 0;
     uint16_t ax = 0x3F00;
@@ -57,8 +57,8 @@ IoStatus read_input_byte(uint8_t& byte) {
                  : "+a"(ax), "=@ccc"(failed)
                  : "b"(uint16_t{STANDARD_INPUT}), "c"(uint16_t{1}), "d"(offset_of(&received))
                  : "memory");
-    if (dos::critical_error_met()) return IoStatus::device_error;
-    if (failed || ax == 0) return IoStatus::end_of_input;
+    if (failed || dos::critical_error_met()) return IoStatus::device_error;
+    if (ax == 0) return IoStatus::end_of_input;
     byte = received;
     return IoStatus::done;
 }

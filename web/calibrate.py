@@ -1,0 +1,163 @@
+#!/usr/bin/python3
+"""Runs SPEEDTST.COM in Debian's DOSBox at a range of fixed cycle settings and
+writes what it counted and rated there: web/calibration.json (which the page
+labels its speeds with), web/calibration.png (the average count against the
+cycles, the band limits marked) and the table in README.md.
+
+usage: web/calibrate.py   (builds SPEEDTST.COM first)
+
+Debian's python3, for python3-matplotlib.
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parent.parent
+sys.path.insert(0, str(ROOT / "tests"))
+import transcript  # noqa: E402  (the rating table and the transcript check)
+
+WEB = ROOT / "web"
+GRID = [200, 300, 500, 1000, 2000, 3000, 5000, 10000, 20000]
+PARALLEL_RUNS = 4
+DOSBOX_TIMEOUT = 120  # seconds; a run lasts about eight
+README_BEGIN = "<!-- calibration table: written by web/calibrate.py -->"
+README_END = "<!-- end of calibration table -->"
+
+# The PC the page emulates.
+CONFIG = """[sdl]
+output=surface
+[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype=auto
+cycles=fixed {cycles}
+[mixer]
+nosound=true
+[speaker]
+pcspeaker=false
+[autoexec]
+"""
+
+
+def run_at(cycles, program):
+    folder = Path(tempfile.mkdtemp(prefix=f"calibrate-{cycles}-"))
+    try:
+        drive = folder / "c"
+        drive.mkdir()
+        shutil.copy(program, drive / "SPEEDTST.COM")
+        (drive / "RUN.BAT").write_bytes(b"@echo off\r\nSPEEDTST > OUT.TXT\r\nexit\r\n")
+        (folder / "dosbox.conf").write_text(CONFIG.format(cycles=cycles))
+        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
+                           HOME=str(folder))
+        subprocess.run(["dosbox", "-conf", str(folder / "dosbox.conf"), "-noconsole",
+                        "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
+                       env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT, check=True)
+        return (drive / "OUT.TXT").read_bytes()
+    finally:
+        shutil.rmtree(folder)
+
+
+def measured(cycles, output):
+    problems = transcript.check(output)
+    if problems:
+        raise SystemExit(f"at {cycles} cycles: {problems}")
+    lines = transcript.transcript_lines(output)
+    rating = re.fullmatch(r"The Speed is About +(\S+) ", lines[-1]).group(1)
+    return {
+        "cycles": cycles,
+        "counts": [int(transcript.value_of(line)) for line in lines[:4]],
+        "average": transcript.value_of(lines[4]),
+        "rating": int(float(rating)),
+        "transcript": output.decode("ascii"),
+    }
+
+
+def band_limits():
+    limits = set()
+    for low, _, high, _, _ in transcript.BANDS:
+        limits.add(low)
+        if high != float("inf"):
+            limits.add(high)
+    return sorted(limits)
+
+
+def plot(runs, speeds, path):
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    figure, axes = plt.subplots(figsize=(8, 5.5), dpi=100)
+    for limit in band_limits():
+        axes.axhline(limit, color="#bbbbbb", linewidth=0.7, zorder=1)
+    for low, _, high, _, rating in transcript.BANDS:
+        top = high if high != float("inf") else low * 1.6
+        if rating in (1, 2, 4, 8, 12, 16, 18, 32, 100):
+            axes.text(1.01, (low * top) ** 0.5, f"rates {rating}", transform=axes.get_yaxis_transform(),
+                      fontsize=7, va="center", color="#666666")
+    cycles = [run["cycles"] for run in runs]
+    averages = [run["average"] for run in runs]
+    axes.plot(cycles, averages, "o-", color="#1f5fa0", zorder=3, label="average count (DOSBox)")
+    for speed in speeds:
+        run = next(run for run in runs if run["cycles"] == speed["cycles"])
+        axes.annotate(speed["pc"], (run["cycles"], run["average"]), textcoords="offset points",
+                      xytext=(6, -12), fontsize=7, color="#333333")
+    axes.set_xscale("log")
+    axes.set_yscale("log")
+    axes.set_xlabel("DOSBox cycles (fixed)")
+    axes.set_ylabel("average count a second")
+    axes.set_title("SPEEDTST.COM in DOSBox: the average count, and the band limits of the rating")
+    axes.title.set_fontsize(10)
+    axes.legend(loc="upper left", fontsize=8)
+    figure.tight_layout()
+    figure.savefig(path)
+
+
+def readme_table(runs, dosbox):
+    rows = [f"Measured in {dosbox} (`machine=svga_s3`, `core=normal`, `cycles=fixed N`):", "",
+            "| cycles | counts | average | rating |", "|---:|---|---:|---:|"]
+    for run in runs:
+        counts = ", ".join(str(count) for count in run["counts"])
+        rows.append(f"| {run['cycles']} | {counts} | {run['average']:g} | {run['rating']} |")
+    return "\n".join(rows)
+
+
+def write_readme(table):
+    readme = ROOT / "README.md"
+    text = readme.read_text()
+    begin, end = text.index(README_BEGIN) + len(README_BEGIN), text.index(README_END)
+    readme.write_text(text[:begin] + "\n" + table + "\n" + text[end:])
+
+
+def main():
+    subprocess.run(["cmake", "--preset", "dos"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "dos", "--target", "speedtst"], cwd=ROOT,
+                   check=True)
+    program = ROOT / "build" / "dos" / "SPEEDTST.COM"
+    speeds = json.loads((WEB / "speeds.json").read_text())["speeds"]
+    settings = sorted(set(GRID) | {speed["cycles"] for speed in speeds})
+    with ThreadPoolExecutor(PARALLEL_RUNS) as pool:
+        outputs = list(pool.map(lambda cycles: run_at(cycles, program), settings))
+    runs = [measured(cycles, output) for cycles, output in zip(settings, outputs)]
+    version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "dosbox"],
+                             capture_output=True, text=True, check=True).stdout
+    dosbox = f"Debian's DOSBox {version}"
+    (WEB / "calibration.json").write_text(
+        json.dumps({"dosbox": dosbox, "runs": runs}, indent=1) + "\n")
+    plot(runs, speeds, WEB / "calibration.png")
+    write_readme(readme_table(runs, dosbox))
+    for run in runs:
+        print(f"{run['cycles']:6} cycles: {run['counts']} average {run['average']:g} "
+              f"rating {run['rating']}")
+
+
+if __name__ == "__main__":
+    main()

@@ -12,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
     tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
     dpkg-dev man-db groff-base lintian speedtest-cli
+    nodejs chromium chromium-driver python3-selenium python3-pil
 )
 
 missing=()
@@ -19,6 +20,7 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
     [ "$status" = "install ok installed" ] || missing+=("$package")
 done
+command -v npm >/dev/null || missing+=(npm) # Debian's nodejs comes without it
 
 cannot_install() {
     echo "scripts/test.sh: cannot install the missing packages: ${missing[*]}" >&2
@@ -51,3 +53,8 @@ echo "=== release files and the Debian package"
 scripts/release.sh build/release
 (cd build/release && sha256sum --check SHA256SUMS)
 tests/package/package_test.sh build/release/speedtst_*.deb
+
+echo "=== the web page in headless Chromium"
+web/build.sh
+cmake -S tests/web -B build/web-tests
+ctest --test-dir build/web-tests --output-on-failure -j "$jobs"

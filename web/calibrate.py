@@ -126,7 +126,8 @@ def readme_table(runs, dosbox):
             "| cycles | counts | average | rating |", "|---:|---|---:|---:|"]
     for run in runs:
         counts = ", ".join(str(count) for count in run["counts"])
-        rows.append(f"| {run['cycles']} | {counts} | {run['average']:g} | {run['rating']} |")
+        average = transcript.number_text(run["average"]).strip()
+        rows.append(f"| {run['cycles']} | {counts} | {average} | {run['rating']} |")
     return "\n".join(rows)
 
 
@@ -155,7 +156,7 @@ def main():
     plot(runs, speeds, WEB / "calibration.png")
     write_readme(readme_table(runs, dosbox))
     for run in runs:
-        print(f"{run['cycles']:6} cycles: {run['counts']} average {run['average']:g} "
+        print(f"{run['cycles']:6} cycles: {run['counts']} average {run['average']} "
               f"rating {run['rating']}")
 
 

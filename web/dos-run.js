@@ -83,7 +83,19 @@ async function checkEmulatorFiles() {
   }
 }
 
+const ANSWER_MS = 15000; // the emulator answers a question between slices of emulation
+
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// An emulator busy without emulating (DOSBox's shell in a tight loop) leaves
+// questions unanswered: give up rather than wait for ever.
+function within(promise, what) {
+  let timer;
+  const late = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new RunError(`The emulator stopped answering (${what}).`)), ANSWER_MS);
+  });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
+}
 
 function drawFrame(canvas, width, height, rgb, rgba) {
   if (width === 0 || height === 0) return;
@@ -149,10 +161,10 @@ class Run {
       for (;;) {
         if (this.exited) throw new RunError("The emulator stopped before the run ended.");
         if (Date.now() > deadline) throw new RunError("The run did not end in time.");
-        const tree = await this.ci.fsTree();
+        const tree = await within(this.ci.fsTree(), "its files");
         if (hasFile(tree, "DONE.TXT")) {
           if (!hasFile(tree, "OUT.TXT")) throw new RunError("SPEEDTST.COM wrote no output.");
-          const transcript = await this.ci.fsReadFile("/OUT.TXT");
+          const transcript = await within(this.ci.fsReadFile("/OUT.TXT"), "OUT.TXT");
           await this.settleScreen();
           return transcript;
         }

@@ -92,6 +92,16 @@ TEST(Run, CountsStopAtTwoToThe24th) {
                                      "More than 32", "The Speed is About  100 "}));
 }
 
+// Counts that tell a ceiling of 2^24 from one a step lower: 16777216 + 7
+// rounds to 16777224, + 2, over 4 is 4194306.5, written 4194307 (4194306
+// with a ceiling of 2^24 - 1); the same counts as CEILING.COM's in DOSBox.
+TEST(Run, TheCeilingIsTwoToThe24thNotOneLess) {
+    SimPc pc;
+    run_redirected(pc, {(1u << 24) + 5, 7, 2, 0});
+    EXPECT_EQ(pc.output, crlf_lines({" 1.677722E+07 ", " 7 ", " 2 ", " 0 ", " 4194307 ",
+                                     "More than 32", "The Speed is About  100 "}));
+}
+
 TEST(Run, CountsComeFromAlternateSecondsOverSevenToEightSeconds) {
     SimPc pc;
     pc.clock.start_into_first_span(67); // 10:15:30.00, half a second before the first edge

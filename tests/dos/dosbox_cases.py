@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Runs SPEEDTST.COM in DOSBox for one case of CASES and checks what it left.
 
-usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM
+usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM CEILING.COM
        dosbox_cases.py --list
 
 DOSBox starts headless in a folder of its own, with a private configuration
 and home, and runs one batch file. PCSTATE.COM (built beside this file)
 records the break setting, the vectors of interrupts 00h, 04h and 24h, the
-BIOS cursor and the text buffer before and after the run.
+BIOS cursor and the text buffer before and after the run. CEILING.COM is
+SPEEDTST.COM on a scripted clock.
 """
 
 import os
@@ -28,8 +29,8 @@ KEY_BYTES = bytes(range(256))
 
 
 class Case:
-    def __init__(self, run, check, machine="svga_s3", cycles=3000, dos=None, setup=(),
-                 resident=None, files=None, around=()):
+    def __init__(self, run, check, machine="svga_s3", cycles="fixed 3000", dos=None, setup=(),
+                 resident=None, files=None, around=(), core="normal"):
         self.run = run  # the command line that starts SPEEDTST
         self.check = check  # check(result), raises Failure
         self.machine = machine
@@ -39,6 +40,7 @@ class Case:
         self.resident = resident  # the PCSTATE command that stays resident, after it
         self.files = files or {}
         self.around = around  # commands both right before and right after the run
+        self.core = core
 
 
 class Failure(Exception):
@@ -167,8 +169,8 @@ output=surface
 machine={case.machine}
 memsize=4
 [cpu]
-core=normal
-cycles=fixed {case.cycles}
+core={case.core}
+cycles={case.cycles}
 [mixer]
 nosound=true
 [speaker]
@@ -188,13 +190,14 @@ def paragraphs_needed(speedtst):
     return int(match.group(1), 16)
 
 
-def run_case(case, dosbox, speedtst, pcstate, folder):
+def run_case(case, dosbox, speedtst, pcstate, ceiling, folder):
     needed = paragraphs_needed(speedtst)
     case.run = case.run.format(enough=needed, short=needed - 1)
     drive = folder / "c"
     drive.mkdir()
     shutil.copy(speedtst, drive / "SPEEDTST.COM")
     shutil.copy(pcstate, drive / "PCSTATE.COM")
+    shutil.copy(ceiling, drive / "CEILING.COM")
     for name, data in case.files.items():
         (drive / name).write_bytes(data)
     (drive / "RUN.BAT").write_bytes(batch_for(case).encode("ascii"))
@@ -379,6 +382,16 @@ def short_of_memory(result):
            f"{after.read_bytes() if after.exists() else None!r}")
 
 
+def capped_counts(result):
+    """Counts of 2^24 + 5, 7, 2 and 0: the first stops at 2^24; the sum of
+    Singles, 16777216 + 7 rounded to 16777224, + 2, over 4 is 4194306.5,
+    written 4194307 (4194306 with a ceiling one lower)."""
+    check_ended_well(result)
+    expect(transcript_lines(result.output) == [" 1.677722E+07 ", " 7 ", " 2 ", " 0 ", " 4194307 ",
+                                                "More than 32", "The Speed is About  100 "],
+           f"output: {result.output!r}")
+
+
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
 SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
 
@@ -388,10 +401,10 @@ CASES = {
     # at 400 cycles the keys come from a file of every byte value.
     "redirected_3000_cycles": Case("SPEEDTST > OUT.TXT", redirected_run),
     "redirected_400_cycles_keys_from_file": Case(
-        "SPEEDTST < KEYS.TXT > OUT.TXT", endless_input, cycles=400,
+        "SPEEDTST < KEYS.TXT > OUT.TXT", endless_input, cycles="fixed 400",
         resident="WATCH", files={"KEYS.TXT": KEY_BYTES * 256}),
     # DOSBox's NUL reads as endless zero bytes, unlike DOS's: the run goes on.
-    "input_from_nul": Case("SPEEDTST < NUL > OUT.TXT", endless_input, cycles=1000,
+    "input_from_nul": Case("SPEEDTST < NUL > OUT.TXT", endless_input, cycles="fixed 1000",
                            resident="WATCH"),
     # The screen, through the BIOS and the text buffer, on four PCs (the CGA
     # showing its second page); keys waiting, taken through the enhanced and
@@ -416,6 +429,9 @@ CASES = {
                                        short_of_memory, around=[MEM]),
     "memory_just_enough": Case("PCSTATE RUNWITH {enough} SPEEDTST.COM > OUT.TXT",
                                redirected_run),
+    # The ceiling of a count, on a scripted clock; as fast as DOSBox goes.
+    "counts_stop_at_2_to_the_24th": Case("CEILING > OUT.TXT", capped_counts, cycles="max",
+                                         core="dynamic"),
     # Too old a DOS, and the oldest one that runs it.
     "dos_2_00": Case("SPEEDTST > OUT.TXT", old_dos(REQUIRES), dos=(2, 0)),
     "dos_1_00": Case("SPEEDTST > OUT.TXT", old_dos(b""), dos=(1, 0)),
@@ -444,10 +460,10 @@ def main():
     if len(sys.argv) == 2 and sys.argv[1] == "--list":
         print(";".join(CASES))
         return 0
-    name, dosbox, speedtst, pcstate = sys.argv[1:5]
+    name, dosbox, speedtst, pcstate, ceiling = sys.argv[1:6]
     folder = Path(tempfile.mkdtemp(prefix=f"dosbox-{name}-"))
     try:
-        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, folder))
+        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, ceiling, folder))
     except Failure as failure:
         print(f"{name}: {failure}\n(DOSBox's folder is kept: {folder})")
         return 1

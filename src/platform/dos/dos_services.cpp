@@ -17,27 +17,6 @@ DosVersion dos_version() {
     return DosVersion{static_cast<uint8_t>(ax), static_cast<uint8_t>(ax >> 8)};
 }
 
-// Packed by the asm into the order of ClockTime's fields: every pass of the
-// count reads the clock, so the fewer moves the better.
-ClockTime get_time() {
-    uint32_t packed;
-    asm volatile("movb $0x2C, %%ah\n\t"
-                 "int $0x21\n\t"
-                 "xchgb %%ch, %%cl\n\t" // CL the hour, CH the minute
-                 "xchgb %%dh, %%dl\n\t" // DL the second, DH the hundredths
-                 "shll $16, %%edx\n\t"
-                 "movw %%cx, %%dx"
-                 : "=d"(packed)
-                 :
-                 : "eax", "ecx", "cc");
-    static_assert(sizeof(ClockTime) == sizeof packed && __builtin_offsetof(ClockTime, hour) == 0 &&
-                      __builtin_offsetof(ClockTime, hundredths) == 3,
-                  "the fields in the order of the packed bytes");
-    ClockTime time;
-    __builtin_memcpy(&time, &packed, sizeof time);
-    return time;
-}
-
 uint16_t device_info(uint8_t handle) {
     uint16_t ax = 0x4400;
     uint16_t dx;

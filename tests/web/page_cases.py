@@ -245,8 +245,8 @@ def slow_setting():
 
 
 def slow_run(page):
-    """A whole run at a slow speed, with Run pressed again and keys typed and
-    held down on the page during it."""
+    """A whole run at a slow speed, with Run pressed again and keys typed
+    (Ctrl+C, Ctrl+Break and Pause among them) and held down during it."""
     setting = slow_setting()
     page.open()
     page.wait_until_ready()
@@ -258,7 +258,8 @@ def slow_run(page):
     page.driver.execute_script("arguments[0].click()", run)
     screen = page.element("screen")
     ActionChains(page.driver).send_keys_to_element(screen, "xyz", Keys.ENTER).perform()
-    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c").key_up(Keys.CONTROL).perform()
+    ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c", Keys.PAUSE).key_up(Keys.CONTROL).perform()
+    ActionChains(page.driver).send_keys(Keys.PAUSE).perform()  # would hold the PC for good
     for repeat in range(40):  # a key held down, never let go: the browser repeats its keydown
         page.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
             "type": "keyDown", "key": "q", "code": "KeyQ", "text": "q",

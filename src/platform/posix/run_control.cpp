@@ -1,8 +1,11 @@
 // Break checking, the fault signals and the end of the process. Every
 // setting changed at start is put back on every way out.
+#include "run_control.h"
+
 #include <csignal>
 #include <unistd.h>
 
+#include "keyboard.h"
 #include "platform/platform.h"
 #include "terminal.h"
 
@@ -17,18 +20,11 @@ struct SavedSignal {
     struct sigaction action;
 };
 
-SavedSignal saved_signals[] = {{SIGFPE, {}}, {SIGPIPE, {}}, {SIGTERM, {}}, {SIGHUP, {}}};
+SavedSignal saved_signals[] = {{SIGFPE, {}}, {SIGPIPE, {}}};
 bool signals_taken = false;
 
 void on_arithmetic_fault(int) {
     fault_step();
-}
-
-// Puts the terminal back, then ends the process by the same signal.
-void on_end_signal(int number) {
-    posix_terminal::restore();
-    signal(number, SIG_DFL);
-    raise(number);
 }
 
 void take(SavedSignal& saved, void (*handler)(int)) {
@@ -57,8 +53,7 @@ void take_fault_handlers(void (*on_fault)()) {
     fault_step = on_fault;
     take(saved_signals[0], on_arithmetic_fault);
     take(saved_signals[1], SIG_IGN); // a closed pipe is a device error, not the end of the process
-    take(saved_signals[2], on_end_signal);
-    take(saved_signals[3], on_end_signal);
+    posix_terminal::take_signals();
     signals_taken = true;
 }
 
@@ -66,9 +61,11 @@ void restore_fault_handlers() {
     if (!signals_taken) return;
     signals_taken = false;
     for (const SavedSignal& saved : saved_signals) sigaction(saved.number, &saved.action, nullptr);
+    posix_terminal::restore_signals();
 }
 
 void terminate(uint8_t exit_code) {
+    posix_keyboard::take_whole_key(); // no part of a key is left for the shell
     posix_terminal::restore();
     restore_fault_handlers();
     _exit(exit_code);
@@ -79,3 +76,11 @@ void terminate_dos1() {
 }
 
 } // namespace platform
+
+namespace posix_run {
+
+void device_failed() {
+    if (platform::fault_step != nullptr) platform::fault_step();
+}
+
+} // namespace posix_run

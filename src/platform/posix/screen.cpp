@@ -1,9 +1,14 @@
 // The terminal as the PC's text screen: cells, cursor, clearing and the
-// scroll of a band of rows, drawn with the terminal's own capabilities.
+// scroll of a band of rows, drawn with the terminal's own capabilities in
+// its normal rendition. The cells are kept, so that the screen can be drawn
+// anew when the terminal is resized, and after others drew on it while the
+// run was stopped or in the background.
+#include <cerrno>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "run_control.h"
 #include "terminal.h"
 #include "terminfo.h"
 
@@ -13,25 +18,46 @@ namespace {
 
 constexpr uint8_t DEFAULT_COLUMNS = 80;
 constexpr uint8_t DEFAULT_ROWS = 25;
+constexpr int MOST_CELLS = 255; // a BIOS row or column number is one byte
 
-CursorPosition cursor{0, 0}; // the cursor as the program set it
+struct TerminalSize {
+    int columns = 0;
+    int rows = 0;
+};
+
+TerminalSize terminal_size; // the terminal's own, as last looked at
+VideoMode mode{DEFAULT_COLUMNS, DEFAULT_ROWS, 0};
+bool mode_known = false;
+
+char cells[MOST_CELLS][MOST_CELLS]; // what the screen holds, in the PC's rows and columns
+CursorPosition cursor{0, 0};        // the cursor as the program set it
 
 // Where the terminal's own cursor stands, when that is known.
 CursorPosition terminal_at{0, 0};
 bool terminal_at_known = false;
 
+bool rendition_set = false;
+bool drawing_held_back = false; // output was dropped in the background
+
 // What a call sends is gathered here and written when the call ends.
-char pending[256];
+char pending[512];
 size_t pending_length = 0;
 
+// A screen the process may not draw on now is drawn anew once it may.
 void flush() {
     const int fd = posix_terminal::screen_fd();
     const char* bytes = pending;
     size_t left = pending_length;
     pending_length = 0;
+    if (!posix_terminal::in_foreground(fd)) {
+        drawing_held_back = true;
+        return;
+    }
     while (left > 0) {
         const ssize_t sent = write(fd, bytes, left);
-        if (sent <= 0) return; // a screen that is gone shows nothing
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && errno == EIO) posix_run::device_failed(); // a hung-up terminal
+        if (sent <= 0) return;
         bytes += sent;
         left -= static_cast<size_t>(sent);
     }
@@ -54,25 +80,115 @@ void place_terminal_cursor(CursorPosition at) {
     terminal_at_known = true;
 }
 
-uint8_t clamp(unsigned short value, uint8_t fallback, uint8_t least) {
+// The program's cells stand in the terminal's normal rendition, whatever
+// colours were left set before the run.
+bool begin_drawing() {
+    if (posix_terminal::screen_fd() < 0) return false;
+    if (!rendition_set) send(terminfo::normal_rendition());
+    rendition_set = true;
+    return true;
+}
+
+void whole_screen_scrolls() {
+    send(terminfo::set_scroll_region(0, terminal_size.rows - 1));
+}
+
+int clamp(int value, int fallback, int least) {
     if (value == 0) return fallback;
-    if (value > 255) return 255;
-    return value < least ? least : static_cast<uint8_t>(value);
+    if (value > MOST_CELLS) return MOST_CELLS;
+    return value < least ? least : value;
+}
+
+TerminalSize size_now() {
+    winsize size{};
+    const int fd = posix_terminal::display_fd();
+    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return TerminalSize{};
+    return TerminalSize{size.ws_col, size.ws_row};
+}
+
+void learn_mode(TerminalSize size) {
+    terminal_size = size;
+    if (terminal_size.rows == 0) terminal_size.rows = DEFAULT_ROWS;
+    if (terminal_size.columns == 0) terminal_size.columns = DEFAULT_COLUMNS;
+    mode = VideoMode{static_cast<uint8_t>(clamp(size.columns, DEFAULT_COLUMNS, 1)),
+                     static_cast<uint8_t>(clamp(size.rows, DEFAULT_ROWS, 2)), 0};
+    mode_known = true;
+}
+
+void blank_cells() {
+    for (auto& row : cells)
+        for (char& cell : row) cell = ' ';
+}
+
+// The rows up to the cursor's stay; when the screen has too few rows for
+// them, the top ones go, so that the cursor stands above the bottom row.
+void keep_cells_for(VideoMode old) {
+    static char kept[MOST_CELLS][MOST_CELLS];
+    const int last_text_row = mode.rows - 2;
+    const int gone = cursor.row > last_text_row ? cursor.row - last_text_row : 0;
+    for (int row = 0; row < MOST_CELLS; ++row)
+        for (int column = 0; column < MOST_CELLS; ++column) {
+            const bool inside = row + gone < old.rows && column < old.columns && row < mode.rows &&
+                                column < mode.columns;
+            kept[row][column] = inside ? cells[row + gone][column] : ' ';
+        }
+    for (int row = 0; row < MOST_CELLS; ++row)
+        for (int column = 0; column < MOST_CELLS; ++column) cells[row][column] = kept[row][column];
+    cursor.row = static_cast<uint8_t>(cursor.row - gone);
+    if (cursor.column >= mode.columns) cursor.column = static_cast<uint8_t>(mode.columns - 1);
+}
+
+void erase_terminal_rows(int top, int bottom) {
+    for (int row = top; row <= bottom; ++row) {
+        send(terminfo::move_to(row, 0));
+        send(terminfo::erase_to_line_end());
+    }
+}
+
+void draw_everything() {
+    drawing_held_back = false;
+    rendition_set = false;
+    begin_drawing();
+    whole_screen_scrolls();
+    for (int row = 0; row < terminal_size.rows; ++row) {
+        send(terminfo::move_to(row, 0));
+        int length = 0;
+        if (row < mode.rows)
+            for (int column = 0; column < mode.columns; ++column)
+                if (cells[row][column] != ' ') length = column + 1;
+        for (int column = 0; column < length; ++column) put_byte(cells[row][column]);
+        if (length < terminal_size.columns) send(terminfo::erase_to_line_end());
+    }
+    terminal_at_known = false;
+    place_terminal_cursor(cursor);
+    flush();
 }
 
 } // namespace
 
+// A stop, a run in the background or a resize may have left the terminal
+// showing something else: it is drawn anew, at its new size.
 bool screen_resized() {
-    return false;
+    if (posix_terminal::screen_fd() < 0) return false;
+    const bool lost = posix_terminal::screen_lost() || drawing_held_back;
+    const TerminalSize now = size_now();
+    const bool resized = now.columns != 0 && now.rows != 0 &&
+                         (now.columns != terminal_size.columns || now.rows != terminal_size.rows);
+    if (resized) {
+        const VideoMode old = mode;
+        learn_mode(now);
+        keep_cells_for(old);
+    }
+    if (resized || lost) draw_everything();
+    return resized;
 }
 
 VideoMode video_mode() {
-    winsize size{};
-    const int fd = posix_terminal::display_fd();
-    if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0)
-        return VideoMode{DEFAULT_COLUMNS, DEFAULT_ROWS, 0};
-    return VideoMode{clamp(size.ws_col, DEFAULT_COLUMNS, 1), clamp(size.ws_row, DEFAULT_ROWS, 2),
-                     0};
+    if (!mode_known) {
+        learn_mode(size_now());
+        blank_cells();
+    }
+    return mode;
 }
 
 CursorPosition cursor_position() {
@@ -81,36 +197,47 @@ CursorPosition cursor_position() {
 
 void set_cursor(uint8_t row, uint8_t column) {
     cursor = CursorPosition{row, column};
-    if (posix_terminal::screen_fd() < 0) return;
+    if (!begin_drawing()) return;
     place_terminal_cursor(cursor);
     flush();
 }
 
-// Only whole-width bands occur: the text area and the bottom row.
+// Only whole-width bands occur: the text area and the bottom row. A band of
+// one row is cleared, since a terminal does not scroll a region of one row.
 void scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uint8_t) {
-    if (posix_terminal::screen_fd() < 0) return;
-    if (lines == 0) {
-        for (int row = top; row <= bottom; ++row) {
-            send(terminfo::move_to(row, 0));
-            send(terminfo::erase_to_line_end());
-        }
+    video_mode();
+    for (int row = top; row <= bottom; ++row)
+        for (int column = 0; column < MOST_CELLS; ++column)
+            cells[row][column] =
+                lines == 0 || row + lines > bottom ? ' ' : cells[row + lines][column];
+    if (!begin_drawing()) return;
+    if (lines == 0 || lines > bottom - top) {
+        erase_terminal_rows(top, bottom);
     } else {
         send(terminfo::set_scroll_region(top, bottom));
         send(terminfo::move_to(bottom, 0));
         for (int line = 0; line < lines; ++line) send(terminfo::scroll_one_line());
-        send(terminfo::set_scroll_region(0, video_mode().rows - 1));
+        whole_screen_scrolls();
     }
     terminal_at_known = false;
     place_terminal_cursor(cursor); // the cursor stays where it was
     flush(); // one write: a signal that ends the run never finds the scroll region changed
 }
 
-// Blanks to the line's end are erased, which never makes the terminal wrap or scroll.
+// Blanks to the line's end are erased, which never makes the terminal wrap
+// or scroll; on the bottom row, so are the rows of a terminal taller than the PC's.
 void write_char_repeat(char character, uint8_t, uint16_t count) {
-    if (posix_terminal::screen_fd() < 0 || count == 0) return;
+    video_mode();
+    for (int column = cursor.column; column < cursor.column + count && column < mode.columns;
+         ++column)
+        cells[cursor.row][column] = character;
+    if (!begin_drawing() || count == 0) return;
     place_terminal_cursor(cursor);
-    if (character == ' ' && cursor.column + count >= video_mode().columns) {
+    if (character == ' ' && cursor.column + count >= mode.columns) {
         send(terminfo::erase_to_line_end());
+        if (cursor.row == mode.rows - 1) erase_terminal_rows(mode.rows, terminal_size.rows - 1);
+        terminal_at_known = false;
+        place_terminal_cursor(cursor);
         flush();
         return;
     }
@@ -121,13 +248,15 @@ void write_char_repeat(char character, uint8_t, uint16_t count) {
 }
 
 void put_cell(uint8_t row, uint8_t column, char character, uint8_t) {
-    if (posix_terminal::screen_fd() < 0) return;
+    video_mode();
+    cells[row][column] = character;
+    if (!begin_drawing()) return;
     place_terminal_cursor(CursorPosition{row, column});
     put_byte(character);
     flush();
-    // Past the last column the terminal's cursor is in its own wrap state.
+    // Past the terminal's last column its cursor is in its own wrap state.
     terminal_at.column = static_cast<uint8_t>(column + 1);
-    terminal_at_known = column + 1 < video_mode().columns;
+    terminal_at_known = column + 1 < terminal_size.columns;
 }
 
 } // namespace platform

@@ -1,5 +1,12 @@
+// The ways into and out of the terminal. The run settings (raw keys, no
+// echo, no signal keys) are put on the terminal only while the process is
+// in its foreground, and put back on every way out: the end of the run,
+// every signal whose default ends the process (which then ends by that
+// signal), and a stop from outside (taken again on the continue). The
+// handlers make only async-signal-safe calls.
 #include "terminal.h"
 
+#include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <termios.h>
@@ -21,16 +28,15 @@ struct Terminal {
 
 Terminal terminal;
 
-// Saved once when the run mode is entered; restore() puts them back.
-struct Saved {
-    volatile sig_atomic_t active = 0;
-    bool has_termios = false;
-    termios settings{};
-    struct sigaction interrupt {};
-    struct sigaction quit {};
-};
+// Shared with the signal handlers.
+volatile sig_atomic_t run_wanted = 0;       // between enter_run_mode and restore
+volatile sig_atomic_t settings_changed = 0; // the run settings are on the terminal
+volatile sig_atomic_t settings_saved = 0;   // found_settings holds the terminal as found
+volatile sig_atomic_t continued = 0;
+termios found_settings{};
 
-Saved saved;
+struct sigaction saved_interrupt {};
+struct sigaction saved_quit {};
 
 // Opened above the standard handles, so a closed one is never taken over.
 int open_controlling_terminal() {
@@ -48,9 +54,150 @@ void look() {
     terminal.display = shown;
     terminal.fd = isatty(STDIN_FILENO) ? STDIN_FILENO : shown;
     if (shown < 0 || !terminfo::load(shown)) return; // no cursor addressing: plain lines
+    if (!in_foreground(shown)) return;               // the shell's screen is not ours to draw on
     terminal.screen = shown;
     terminal.output_is_screen = shown == STDOUT_FILENO;
 }
+
+// Every catchable signal that would end the process by default. SIGINT and
+// SIGQUIT are ignored for the run instead, SIGFPE is a failure of the run
+// and SIGPIPE a device error.
+const int ending_signals[] = {
+    SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+    SIGXFSZ,   SIGSYS,  SIGSEGV, SIGBUS,  SIGILL,  SIGABRT,   SIGTRAP,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+};
+const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+
+struct sigaction saved_actions[NSIG];
+bool signal_taken[NSIG];
+
+// While the terminal is changed or put back, no handler cuts in.
+sigset_t handled_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int number : ending_signals) sigaddset(&set, number);
+    for (int number : stop_signals) sigaddset(&set, number);
+    sigaddset(&set, SIGCONT);
+#ifdef SIGRTMIN
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
+#endif
+    return set;
+}
+
+// A background process that sets the terminal is stopped by SIGTTOU, unless
+// it blocks that signal; the callers look at the foreground first, and a
+// process moved to the background in between must still never stop.
+void set_terminal(const termios& settings) {
+    sigset_t ttou;
+    sigset_t before;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &ttou, &before);
+    tcsetattr(terminal.fd, TCSANOW, &settings);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+// Called with the handled signals blocked, or from a handler.
+void take_terminal() {
+    if (!run_wanted || settings_changed || terminal.fd < 0 || !in_foreground(terminal.fd)) return;
+    if (!settings_saved) {
+        if (tcgetattr(terminal.fd, &found_settings) != 0) return;
+        settings_saved = 1;
+    }
+    termios run = found_settings;
+    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN); // Ctrl+C, Ctrl+\ and Ctrl+Z are keys
+    run.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);  // Ctrl+S stops nothing; Enter reads as 0Dh
+    run.c_cc[VMIN] = 0;                              // a read never waits
+    run.c_cc[VTIME] = 0;
+    set_terminal(run);
+    settings_changed = 1;
+}
+
+// TCSANOW keeps keys typed during the run for whatever reads the terminal next.
+void give_terminal_back() {
+    if (!settings_changed) return;
+    settings_changed = 0;
+    set_terminal(found_settings);
+}
+
+void set_action(int number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_mask = handled_signals();
+    sigaction(number, &action, nullptr);
+}
+
+void unblock(int number) {
+    sigset_t just;
+    sigemptyset(&just);
+    sigaddset(&just, number);
+    sigprocmask(SIG_UNBLOCK, &just, nullptr);
+}
+
+// The terminal back as found, then the process ends by the signal itself,
+// so that its parent sees why.
+void on_ending_signal(int number) {
+    give_terminal_back();
+    set_action(number, SIG_DFL);
+    raise(number);
+    unblock(number);
+    _exit(128 + number); // a fault signal the system holds back ends here
+}
+
+// The terminal back as found before the process stops, for the shell.
+void on_stop_signal(int number) {
+    const int saved_errno = errno;
+    give_terminal_back();
+    set_action(number, SIG_DFL);
+    raise(number);
+    unblock(number); // stops here until continued
+    set_action(number, on_stop_signal);
+    errno = saved_errno;
+}
+
+void on_continue(int) {
+    const int saved_errno = errno;
+    continued = 1;
+    take_terminal();
+    errno = saved_errno;
+}
+
+void take(int number, void (*handler)(int)) {
+    if (number <= 0 || number >= NSIG || signal_taken[number]) return;
+    if (sigaction(number, nullptr, &saved_actions[number]) != 0) return;
+    if (saved_actions[number].sa_handler == SIG_IGN) return; // nohup's choice holds
+    signal_taken[number] = true;
+    set_action(number, handler);
+}
+
+class HandlersHeldBack {
+  public:
+    HandlersHeldBack() {
+        const sigset_t set = handled_signals();
+        sigprocmask(SIG_BLOCK, &set, &before_);
+    }
+    ~HandlersHeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    HandlersHeldBack(const HandlersHeldBack&) = delete;
+    HandlersHeldBack& operator=(const HandlersHeldBack&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 } // namespace
 
@@ -74,34 +221,65 @@ bool output_is_screen() {
     return terminal.output_is_screen;
 }
 
-void enter_run_mode() {
-    if (saved.active) return;
-    const int fd = terminal_fd();
-    saved.has_termios = fd >= 0 && tcgetattr(fd, &saved.settings) == 0;
+// A terminal that is not the controlling one has no foreground to respect.
+bool in_foreground(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground < 0 || foreground == getpgrp();
+}
 
+void take_signals() {
+    const HandlersHeldBack held;
+    for (int number : ending_signals) take(number, on_ending_signal);
+#ifdef SIGRTMIN
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) take(number, on_ending_signal);
+#endif
+    for (int number : stop_signals) take(number, on_stop_signal);
+    take(SIGCONT, on_continue);
+}
+
+void restore_signals() {
+    const HandlersHeldBack held;
+    for (int number = 1; number < NSIG; ++number) {
+        if (!signal_taken[number]) continue;
+        signal_taken[number] = false;
+        sigaction(number, &saved_actions[number], nullptr);
+    }
+}
+
+void enter_run_mode() {
+    look();
+    const HandlersHeldBack held;
+    if (run_wanted) return;
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &saved.interrupt);
-    sigaction(SIGQUIT, &ignore, &saved.quit);
-    saved.active = 1;
-
-    if (!saved.has_termios) return;
-    termios run = saved.settings;
-    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN); // Ctrl+C, Ctrl+\ and Ctrl+Z are keys
-    run.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);  // Ctrl+S stops nothing; Enter reads as 0Dh
-    run.c_cc[VMIN] = 0;                              // a read never waits
-    run.c_cc[VTIME] = 0;
-    tcsetattr(fd, TCSANOW, &run);
+    sigaction(SIGINT, &ignore, &saved_interrupt);
+    sigaction(SIGQUIT, &ignore, &saved_quit);
+    run_wanted = 1;
+    take_terminal();
 }
 
-// TCSANOW keeps keys typed during the run for whatever reads the terminal next.
 void restore() {
-    if (!saved.active) return;
-    saved.active = 0;
-    if (saved.has_termios) tcsetattr(terminal.fd, TCSANOW, &saved.settings);
-    sigaction(SIGINT, &saved.interrupt, nullptr);
-    sigaction(SIGQUIT, &saved.quit, nullptr);
+    const HandlersHeldBack held;
+    if (!run_wanted) return;
+    run_wanted = 0;
+    give_terminal_back();
+    sigaction(SIGINT, &saved_interrupt, nullptr);
+    sigaction(SIGQUIT, &saved_quit, nullptr);
+}
+
+bool keyboard_taken() {
+    if (settings_changed) return true;
+    if (!run_wanted) return false;
+    const HandlersHeldBack held;
+    take_terminal();
+    return settings_changed;
+}
+
+bool screen_lost() {
+    if (!continued) return false;
+    continued = 0;
+    return true;
 }
 
 } // namespace posix_terminal

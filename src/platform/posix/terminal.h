@@ -13,15 +13,33 @@ int terminal_fd();
 int display_fd();
 
 // Where the screen is drawn: standard output when it is a terminal with
-// cursor addressing, else the terminal; -1 when there is no screen.
+// cursor addressing, else the terminal; -1 when there is no screen. A run
+// started in the background of its terminal has no screen.
 int screen_fd();
 
 // Standard output is a terminal that can be drawn on as a text screen.
 bool output_is_screen();
 
-// Raw keys, no echo, no signal keys; and back as found. Restoring is safe
-// to repeat and to call from a signal handler.
+// The terminal may be used by this process: it is not the controlling
+// terminal of a process group in its background.
+bool in_foreground(int fd);
+
+// Raw keys, no echo, no signal keys; and back as found. The settings are
+// changed only in the terminal's foreground and taken again on a continue.
 void enter_run_mode();
 void restore();
+
+// The run settings are on the terminal, so keys may be read; takes them
+// first when the run has come to the foreground.
+bool keyboard_taken();
+
+// The signals that end or stop the process put the terminal back first;
+// a signal ignored at start stays ignored.
+void take_signals();
+void restore_signals();
+
+// The terminal was given back while the process was stopped, so others may
+// have drawn on it: true once after each continue.
+bool screen_lost();
 
 } // namespace posix_terminal

@@ -1,18 +1,49 @@
 #include "terminfo.h"
 
+#include <cstring>
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace terminfo {
 
-static bool usable(const char* capability) {
+namespace {
+
+bool entry_loaded = false;
+bool pads = true;
+
+bool usable(const char* capability) {
     return capability != nullptr && capability != reinterpret_cast<const char*>(-1) &&
            *capability != '\0';
 }
 
+// The slave side of a pseudo-terminal: no line, no line speed.
+bool is_pseudo_terminal(int fd) {
+    const char* name = ttyname(fd);
+    return name != nullptr &&
+           (std::strncmp(name, "/dev/pts/", 9) == 0 || std::strncmp(name, "/dev/ttys", 9) == 0);
+}
+
+// "$<" digits, an optional fraction, '*' and '/', then '>': a padding mark.
+size_t padding_length(const char* at) {
+    if (at[0] != '$' || at[1] != '<') return 0;
+    size_t i = 2;
+    bool digits = false;
+    while ((at[i] >= '0' && at[i] <= '9') || at[i] == '.') {
+        digits = true;
+        ++i;
+    }
+    while (at[i] == '*' || at[i] == '/') ++i;
+    return digits && at[i] == '>' ? i + 1 : 0;
+}
+
+} // namespace
+
 bool load(int fd) {
     int status = 0;
     if (setupterm(nullptr, fd, &status) != OK) return false;
+    entry_loaded = true;
+    pads = !is_pseudo_terminal(fd);
     return usable(cursor_address) && usable(change_scroll_region) && usable(clr_eol);
 }
 
@@ -32,8 +63,35 @@ const char* scroll_one_line() {
     return usable(scroll_forward) ? scroll_forward : "\n";
 }
 
+const char* normal_rendition() {
+    return usable(exit_attribute_mode) ? exit_attribute_mode : "";
+}
+
 void put(const char* sequence, int (*put_byte)(int)) {
-    tputs(sequence, 1, put_byte);
+    if (sequence == nullptr) return;
+    if (pads) {
+        tputs(sequence, 1, put_byte);
+        return;
+    }
+    for (const char* at = sequence; *at != '\0';) {
+        const size_t padding = padding_length(at);
+        if (padding > 0) {
+            at += padding;
+        } else {
+            put_byte(static_cast<unsigned char>(*at++));
+        }
+    }
+}
+
+const char* key_sequence(Key key) {
+    if (!entry_loaded) return nullptr;
+    const char* const sequences[KEY_COUNT] = {
+        key_up, key_down, key_left, key_right, key_home, key_end, key_ppage, key_npage,
+        key_ic, key_dc,   key_f1,   key_f2,    key_f3,   key_f4,  key_f5,    key_f6,
+        key_f7, key_f8,   key_f9,   key_f10,   key_f11,  key_f12, key_btab,
+    };
+    const char* sequence = sequences[static_cast<int>(key)];
+    return usable(sequence) ? sequence : nullptr;
 }
 
 } // namespace terminfo

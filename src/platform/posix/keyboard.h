@@ -1,0 +1,10 @@
+// The terminal's keyboard, shared with the end of the run.
+#pragma once
+
+namespace posix_keyboard {
+
+// Reads the rest of a key already begun, as far as the terminal has sent
+// it, so that no part of a key is left for whatever reads the terminal next.
+void take_whole_key();
+
+} // namespace posix_keyboard

@@ -6,12 +6,12 @@ tm() { tmux -S "$work/tmux.sock" "$@"; }
 
 pane_stop() { tm kill-server 2>/dev/null; }
 
-# width height term stdin stdout shell_lines (see in_pane.sh)
+# width height term stdin stdout shell_lines [ignored] (see in_pane.sh)
 pane_start() {
     printf '%s\n' 'set -g remain-on-exit on' 'set -g status off' 'set -g history-limit 5000' \
         >"$work/tmux.conf"
     local command
-    command=$(printf '%q ' "$here/in_pane.sh" "$work" "$program" "$3" "$4" "$5" "$6")
+    command=$(printf '%q ' "$here/in_pane.sh" "$work" "$program" "$3" "$4" "$5" "$6" "${7-}")
     tm -f "$work/tmux.conf" new-session -d -s run -x "$1" -y "$2" "$command"
     pane_wait_title ready 10 || fail_now "the pane did not start"
 }
@@ -59,6 +59,19 @@ pane_rows() { tm capture-pane -p -t run "$@"; }
 pane_cursor() { pane_value '#{cursor_x} #{cursor_y}'; }
 
 program_pid() { cat "$work/pid"; }
+
+# state seconds: waits until the program's state (ps's letter: T stopped) is that.
+program_wait_state() {
+    local deadline=$((SECONDS + $2)) state
+    while :; do
+        state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null)
+        [ "$state" = "$1" ] && return
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the program's state is ${state:-gone}, not $1"
+        sleep 0.05
+    done
+}
+
+pane_stty() { stty -F "$(pane_value '#{pane_tty}')" -g; }
 
 # Waits until the program has cleared the screen, which it does only after
 # taking the keyboard, so keys typed from then on are the program's.

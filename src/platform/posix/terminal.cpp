@@ -167,6 +167,7 @@ void on_stop_signal(int number) {
     raise(number);
     unblock(number); // stops here until continued
     set_action(number, on_stop_signal);
+    take_terminal(); // also when the system did not stop an orphaned process group
     errno = saved_errno;
 }
 

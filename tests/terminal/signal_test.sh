@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Signals sent to the built program from outside during a run in a tmux
+# pane: those that end it, those that stop it and the continue, and one it
+# inherited ignored. Every case ends with the terminal's settings as found.
+# Usage: signal_test.sh case path/to/speedtst
+set -u
+case_name=$1
+program=$(realpath "$2")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+. "$here/pane.sh"
+. "$here/screen_model.sh"
+. "$here/checks.sh"
+trap 'pane_stop; rm -rf "$work"' EXIT
+
+# Starts a run on an 80x25 screen and waits for its first sample: the
+# program is then in the wait before the second count.
+start_run() {
+    pane_start 80 25 screen tty tty 23 "${1-}"
+    pane_go
+    pane_wait_cleared
+    pane_wait_rows 1 10
+}
+
+# The second count begins at the second edge after the first sample's.
+into_count() { sleep 1.5; }
+
+# signals...: sent one right after the other; the process ends by the first
+# with the terminal put back, whatever comes after it.
+ending_case() {
+    start_run
+    local signal
+    for signal in "$@"; do kill -s "$signal" "$(program_pid)" 2>/dev/null; done
+    pane_wait_ended
+    check_status "signal $(kill -l "$1")"
+    check_shell_lines 25
+}
+
+# signal phase [times]: the run stopped from outside (times in a row), then
+# continued: it takes the keyboard again and goes on to its normal end.
+stop_case() {
+    start_run
+    [ "$2" = count ] && into_count
+    local i
+    for ((i = 0; i < ${3-1}; i++)); do kill -s "$1" "$(program_pid)"; done
+    program_wait_state T 10
+    # SIGSTOP cannot be caught: only the others leave the terminal as found.
+    [ "$1" != STOP ] && check "settings put back while stopped" "$(cat "$work/stty.before")" \
+        "$(pane_stty)"
+    kill -s CONT "$(program_pid)"
+    pane_wait_keyboard_taken
+    tm send-keys -t run -l zzzz
+    tm send-keys -t run Up F5 Escape Home
+    pane_wait_ended
+    check_status "exit 0"
+    check "keys typed after the continue were not echoed" "" "$(pane_rows -S - | grep zzzz)"
+    check_screen_run 80 25
+}
+
+# Stops and continues in a storm, with keys typed in between.
+stop_storm_case() {
+    start_run
+    local deadline=$((SECONDS + 4))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -s TSTP "$(program_pid)"
+        tm send-keys -t run Up Escape
+        kill -s CONT "$(program_pid)"
+        kill -s CONT "$(program_pid)"
+        sleep 0.05
+    done
+    kill -s CONT "$(program_pid)"
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+}
+
+# Under nohup (SIGHUP inherited ignored) a hangup signal ends nothing.
+nohup_case() {
+    start_run HUP
+    kill -s HUP "$(program_pid)"
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+}
+
+case $case_name in
+usr1 | usr2 | alrm | vtalrm | prof | xcpu | xfsz | io | pwr | sys | segv | bus | ill | abrt | \
+    trap | term | hup | rtmin)
+    ending_case "${case_name^^}" ;;
+term_twice) ending_case TERM TERM ;;
+usr1_then_term) ending_case USR1 TERM ;;
+tstp_in_wait) stop_case TSTP wait ;;
+tstp_in_count) stop_case TSTP count ;;
+tstp_twice) stop_case TSTP wait 2 ;;
+stop_in_wait) stop_case STOP wait ;;
+stop_in_count) stop_case STOP count ;;
+ttin_in_wait) stop_case TTIN wait ;;
+stop_storm) stop_storm_case ;;
+hup_under_nohup) nohup_case ;;
+*) fail_now "no case $case_name" ;;
+esac
+
+[ "$failures" -eq 0 ] || show_pane
+exit $((failures > 0))

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs inside the test's tmux pane: earlier screen content, then the program
-# with the handles and $TERM the case asks for, then lines of the shell's own.
+# with the handles and $TERM the case asks for, then what it left unread,
+# then lines of the shell's own.
 # The pane title tells the test how far it got; the tmux channels go and
 # resume let it look at the screen in between.
 # Usage: in_pane.sh work program term stdin stdout shell_lines [ignored]
@@ -28,6 +29,7 @@ ulimit -c 0 # a fault signal leaves no core file
 [ -n "$ignored" ] && trap '' $ignored
 title ready
 tmux wait-for go
+[ -f "$work/before_run" ] && . "$work/before_run" # earlier content or colours a case asks for
 
 # perl runs the program as a job-control shell runs a foreground job: in a
 # process group of its own that is the terminal's foreground; and waits for
@@ -55,6 +57,11 @@ perl -e '
 ' "$work" "$@" <"$input" >"$output"
 
 stty -g >"$work/stty.after"
+# What the program left unread, as the shell would read it next.
+[ -e "$work/typing" ] && tmux wait-for typed
+stty -icanon -echo min 0 time 0
+cat >"$work/left"
+stty "$(cat "$work/stty.after")"
 title ended
 tmux wait-for resume
 

@@ -16,33 +16,127 @@ trap 'pane_stop; rm -rf "$work"' EXIT
 # --- the cases ----------------------------------------------------------------
 
 # width height term stdin: a whole run drawn on the terminal while keys are typed.
+# No padding byte reaches a pseudo-terminal.
 screen_case() {
     pane_start "$1" "$2" "$3" "$4" tty $(($2 - 2))
+    pane_record
     pane_go
     pane_wait_cleared
     type_keys 4
     pane_wait_ended
+    pane_recorded
     check_status "exit 0"
     check_screen_run "$1" "$2"
+    check "no padding bytes" 0 "$(tr -cd '\000' <"$work/pane.bytes" | wc -c)"
     check_shell_lines "$2"
 }
 
-# A terminal made narrower, then wider and taller during the run, before the
-# program scrolls its text area: the lines stay laid out for the size the run
-# started with, and the scroll region put back is the whole resized screen.
+# condition seconds: waits until the shell condition holds.
+wait_for() {
+    local deadline=$((SECONDS + $2))
+    until eval "$1"; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "waited in vain for: $1"
+        sleep 0.05
+    done
+}
+
+row() { pane_rows | sed -n "$1p"; } # from 1
+
+# A terminal shrunk below the output, grown, and shrunk to 3 rows during the
+# run: from the next line on, each size is followed; the last lines stand in
+# order above a blank bottom row, and nothing is drawn over another line.
 resized_case() {
-    pane_start 80 6 screen-256color tty tty 10
-    tm clear-history -t run # no earlier lines for tmux to pull back into a taller pane
+    pane_start 80 25 screen-256color tty tty 1
     pane_go
     pane_wait_cleared
-    pane_wait_rows 1 10
-    tm resize-window -t run -x 60 -y 6
-    pane_wait_rows 3 10
-    tm resize-window -t run -x 100 -y 12
+    wait_for '[ "$(pane_cursor)" = "0 2" ]' 10 # two samples
+    local second third
+    second=$(row 2)
+    tm resize-window -t run -x 40 -y 3 # two lines and the cursor's row do not fit above the bottom
+    wait_for '[ "$(pane_cursor)" = "0 1" ] && [ "$(row 1)" != "$second" ]' 10
+    third=$(row 1)
+    check "40x3: the third sample above a blank row and a blank bottom row" \
+        "$(lines_of "$third" "" "")" "$(pane_rows)"
+    [[ $third =~ ^\ [0-9.E+]+$ ]] || check "the third sample is a number" "a number" "$third"
+    tm resize-window -t run -x 120 -y 40 # tmux brings back rows from its history, the cursor lower
+    wait_for '[ "$(pane_cursor)" = "0 2" ] && [ "$(row 1)" = "$third" ]' 10
+    local rows=("$third" "$(row 2)")
+    while [ "${#rows[@]}" -lt 40 ]; do rows+=(""); done
+    check "120x40: the third and fourth samples, then blank rows" "$(lines_of "${rows[@]}")" \
+        "$(pane_rows)"
+    tm resize-window -t run -x 30 -y 3
     pane_wait_ended
     check_status "exit 0"
-    check_screen_run 80 6
-    check_shell_lines 12
+    [[ $(row 1) =~ ^The\ Speed\ is\ About\ \ [0-9]+$ ]] ||
+        check "30x3: the rating line stands in row 1" "The Speed is About  N" "$(row 1)"
+    check "30x3: rows 2 and 3 blank" "$(lines_of "" "")" "$(pane_rows | sed 1d)"
+    check "30x3: the cursor below the rating line" "0 1" "$(pane_cursor)"
+}
+
+# width: a screen of two rows has a text area of one, cleared at each line
+# end, so both rows end blank; colours left set before the run reach none
+# of the program's cells.
+two_rows_case() {
+    printf '%s\n' "printf '\\033[1;33;44m'" >"$work/before_run"
+    pane_start "$1" 2 screen tty tty 0
+    pane_go
+    pane_wait_cleared
+    pane_wait_ended
+    check_status "exit 0"
+    check "both rows blank" "$(lines_of "" "")" "$(pane_rows)"
+    check "no colour or rendition in the cells" "" "$(pane_rows -e | od -An -c | grep -F '033')"
+}
+
+# Colours left set before the run reach none of the program's cells.
+colours_case() {
+    printf '%s\n' "printf '\\033[1;33;44m'" >"$work/before_run"
+    pane_start 80 25 xterm-256color tty tty 23
+    pane_go
+    pane_wait_cleared
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+    check "no colour or rendition in the cells" "" "$(pane_rows -e | od -An -c | grep -F '033')"
+}
+
+# A terminal of more than 255 rows and columns is cleared whole; the text
+# area is its first 254 rows.
+tall_case() {
+    printf '%s\n' 'i=21; while [ $i -le 320 ]; do echo "before $i $i $i"; i=$((i + 1)); done' \
+        >"$work/before_run"
+    pane_start 300 300 screen tty tty 0
+    pane_go
+    pane_wait_cleared
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 255 255
+    check "no earlier text below row 255" "" "$(pane_rows | sed 1,255d | grep .)"
+}
+
+# Cursor and function keys, lone Escapes and unknown sequences typed from
+# the last wait into the last count: what the program leaves for the shell
+# is whole keys.
+keys_case() {
+    : >"$work/typing" # the shell reads what is left once typing has stopped
+    pane_start 80 25 xterm tty tty 23
+    pane_go
+    pane_wait_cleared
+    type_keys 2
+    pane_wait_rows 3 10
+    while [ -e "/proc/$(program_pid)" ]; do
+        tm send-keys -t run Up F1 Home F12 Escape DC
+        tm send-keys -t run -H 1b 5b 31 3b 35 43 1b
+        tm send-keys -t run -l a
+    done
+    tm wait-for -S typed
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+    local left whole='(1b5b41|1b4f50|1b5b317e|1b5b32347e|1b|1b5b337e|1b5b313b3543|61)*'
+    left=$(od -An -tx1 "$work/left" | tr -d ' \n')
+    [[ $left =~ ^$whole$ ]] || check "the keys left unread are whole" "whole keys" "$left"
+    check "some keys typed in the last count were left for the shell" yes \
+        "$([ -s "$work/left" ] && echo yes)"
 }
 
 # Standard output to a file, standard input the terminal: the file holds the
@@ -110,6 +204,11 @@ stdin_zero_40_columns) screen_case 40 25 tmux-256color /dev/zero ;;
 narrow_10_columns) screen_case 10 25 vt100 tty ;;
 short_5_rows) screen_case 80 5 xterm tty ;;
 resized) resized_case ;;
+two_rows_40) two_rows_case 40 ;;
+two_rows_20) two_rows_case 20 ;;
+colours_left_set) colours_case ;;
+rows_and_columns_past_255) tall_case ;;
+keys_into_the_last_count) keys_case ;;
 output_redirected) output_redirected_case ;;
 term_unset) plain_terminal_case 80 - ;;
 term_dumb) plain_terminal_case 20 dumb ;;

@@ -1,9 +1,10 @@
 #include "terminfo.h"
 
-#include <cstring>
 #include <curses.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <term.h>
-#include <unistd.h>
 
 namespace terminfo {
 
@@ -17,11 +18,24 @@ bool usable(const char* capability) {
            *capability != '\0';
 }
 
-// The slave side of a pseudo-terminal: no line, no line speed.
+// The slave side of a pseudo-terminal: no line, no line speed. Found by
+// its device, since a terminal opened as /dev/tty is named so.
 bool is_pseudo_terminal(int fd) {
-    const char* name = ttyname(fd);
-    return name != nullptr &&
-           (std::strncmp(name, "/dev/pts/", 9) == 0 || std::strncmp(name, "/dev/ttys", 9) == 0);
+    struct stat terminal {};
+    DIR* folder = opendir("/dev/pts");
+    if (folder == nullptr || fstat(fd, &terminal) != 0) {
+        if (folder != nullptr) closedir(folder);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(folder)) {
+        struct stat device {};
+        found = fstatat(dirfd(folder), entry->d_name, &device, 0) == 0 && S_ISCHR(device.st_mode) &&
+                device.st_rdev == terminal.st_rdev;
+        if (found) break;
+    }
+    closedir(folder);
+    return found;
 }
 
 // "$<" digits, an optional fraction, '*' and '/', then '>': a padding mark.

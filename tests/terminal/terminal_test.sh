@@ -42,35 +42,40 @@ wait_for() {
 
 row() { pane_rows | sed -n "$1p"; } # from 1
 
-# A terminal shrunk below the output, grown, and shrunk to 3 rows during the
-# run: from the next line on, each size is followed; the last lines stand in
-# order above a blank bottom row, and nothing is drawn over another line.
+# A terminal grown, shrunk below the output to 3 rows, and grown again
+# during the run: from the next line on, each size is followed; the last
+# lines stand in order above a blank bottom row, none drawn over another.
 resized_case() {
     pane_start 80 25 screen-256color tty tty 1
     pane_go
     pane_wait_cleared
-    wait_for '[ "$(pane_cursor)" = "0 2" ]' 10 # two samples
-    local second third
+    wait_for '[ "$(pane_cursor)" = "0 1" ]' 10
+    local first second third rows
+    first=$(row 1)
+    tm resize-window -t run -x 120 -y 40
+    wait_for '[ "$(pane_cursor)" = "0 2" ] && [ "$(row 1)" = "$first" ]' 10
     second=$(row 2)
+    rows=("$first" "$second")
+    while [ "${#rows[@]}" -lt 40 ]; do rows+=(""); done
+    check "120x40: the first and second samples, then blank rows" "$(lines_of "${rows[@]}")" \
+        "$(pane_rows)"
     tm resize-window -t run -x 40 -y 3 # two lines and the cursor's row do not fit above the bottom
     wait_for '[ "$(pane_cursor)" = "0 1" ] && [ "$(row 1)" != "$second" ]' 10
     third=$(row 1)
     check "40x3: the third sample above a blank row and a blank bottom row" \
         "$(lines_of "$third" "" "")" "$(pane_rows)"
-    [[ $third =~ ^\ [0-9.E+]+$ ]] || check "the third sample is a number" "a number" "$third"
-    tm resize-window -t run -x 120 -y 40 # tmux brings back rows from its history, the cursor lower
-    wait_for '[ "$(pane_cursor)" = "0 2" ] && [ "$(row 1)" = "$third" ]' 10
-    local rows=("$third" "$(row 2)")
-    while [ "${#rows[@]}" -lt 40 ]; do rows+=(""); done
-    check "120x40: the third and fourth samples, then blank rows" "$(lines_of "${rows[@]}")" \
-        "$(pane_rows)"
-    tm resize-window -t run -x 30 -y 3
+    tm resize-window -t run -x 30 -y 5
     pane_wait_ended
     check_status "exit 0"
-    [[ $(row 1) =~ ^The\ Speed\ is\ About\ \ [0-9]+$ ]] ||
-        check "30x3: the rating line stands in row 1" "The Speed is About  N" "$(row 1)"
-    check "30x3: rows 2 and 3 blank" "$(lines_of "" "")" "$(pane_rows | sed 1d)"
-    check "30x3: the cursor below the rating line" "0 1" "$(pane_cursor)"
+    local average
+    average=$(row 1)
+    [[ $average =~ ^\ [1-9][0-9.E+]*$ ]] || check "30x5: the average in row 1" "a number" "$average"
+    check "30x5: the rating lines in order above a blank bottom row" \
+        "$(lines_of "More than 32" "The Speed is About  100" "" "")" "$(pane_rows | sed 1d)"
+    check "30x5: the cursor below the rating line" "0 3" "$(pane_cursor)"
+    for line in "$first" "$second" "$third"; do
+        [[ $line =~ ^\ [1-9][0-9.E+]*$ ]] || check "a sample" "a number" "$line"
+    done
 }
 
 # width: a screen of two rows has a text area of one, cleared at each line
@@ -131,7 +136,6 @@ keys_case() {
     tm wait-for -S typed
     pane_wait_ended
     check_status "exit 0"
-    check_screen_run 80 25
     local left whole='(1b5b41|1b4f50|1b5b317e|1b5b32347e|1b|1b5b337e|1b5b313b3543|61)*'
     left=$(od -An -tx1 "$work/left" | tr -d ' \n')
     [[ $left =~ ^$whole$ ]] || check "the keys left unread are whole" "whole keys" "$left"

@@ -3,7 +3,9 @@
 #include <curses.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <term.h>
 
 namespace terminfo {
@@ -22,16 +24,19 @@ bool usable(const char* capability) {
 // its device, since a terminal opened as /dev/tty is named so.
 bool is_pseudo_terminal(int fd) {
     struct stat terminal {};
+    if (fstat(fd, &terminal) != 0) return false;
+    dev_t device = terminal.st_rdev;
+#ifdef TIOCGDEV
+    unsigned int actual = 0; // /dev/tty's own device number is not the terminal's
+    if (ioctl(fd, TIOCGDEV, &actual) == 0) device = makedev(major(actual), minor(actual));
+#endif
     DIR* folder = opendir("/dev/pts");
-    if (folder == nullptr || fstat(fd, &terminal) != 0) {
-        if (folder != nullptr) closedir(folder);
-        return false;
-    }
+    if (folder == nullptr) return false;
     bool found = false;
     while (const dirent* entry = readdir(folder)) {
-        struct stat device {};
-        found = fstatat(dirfd(folder), entry->d_name, &device, 0) == 0 && S_ISCHR(device.st_mode) &&
-                device.st_rdev == terminal.st_rdev;
+        struct stat node {};
+        found = fstatat(dirfd(folder), entry->d_name, &node, 0) == 0 && S_ISCHR(node.st_mode) &&
+                node.st_rdev == device;
         if (found) break;
     }
     closedir(folder);

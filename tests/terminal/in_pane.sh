@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs inside the test's tmux pane: earlier screen content, then the program
-# with the handles and $TERM the case asks for, then what it left unread,
-# then lines of the shell's own.
+# with the handles and $TERM the case asks for, then (when the case types
+# keys to the end) what it left unread, then lines of the shell's own.
 # The pane title tells the test how far it got; the tmux channels go and
 # resume let it look at the screen in between.
 # Usage: in_pane.sh work program term stdin stdout shell_lines [ignored]
@@ -57,11 +57,14 @@ perl -e '
 ' "$work" "$@" <"$input" >"$output"
 
 stty -g >"$work/stty.after"
-# What the program left unread, as the shell would read it next.
-[ -e "$work/typing" ] && tmux wait-for typed
-stty -icanon -echo min 0 time 0
-cat >"$work/left"
-stty "$(cat "$work/stty.after")"
+# What the program left unread, as the shell would read it next, once the
+# test has stopped typing.
+if [ -e "$work/typing" ]; then
+    tmux wait-for typed
+    stty -icanon -echo min 0 time 0
+    cat >"$work/left"
+    stty "$(cat "$work/stty.after")"
+fi
 title ended
 tmux wait-for resume
 

@@ -81,6 +81,27 @@ arithmetic-fault)
 sys.exit(not re.fullmatch(rb"( [0-9.E+]+ \r\n)+ERROR\r\n\x07", open(sys.argv[1], "rb").read()))' "$work/out"
     expect "samples, then ERROR and the bell" 0 $?
     ;;
+file-size-limit)
+    # A file size limit reached: with SIGXFSZ ignored the write fails with
+    # EFBIG and is let go like a full disk; otherwise that signal ends the run.
+    start=$SECONDS
+    (ulimit -f 0 && trap '' XFSZ && exec "$program" </dev/zero >"$work/out")
+    expect "SIGXFSZ ignored: exit code" 0 $?
+    expect "SIGXFSZ ignored: ran its seven seconds or more" yes \
+        "$([ $((SECONDS - start)) -ge 7 ] && echo yes)"
+    { (ulimit -f 0 && exec "$program" </dev/zero >"$work/out"); } 2>/dev/null # no report of it
+    status=$?
+    expect "SIGXFSZ not ignored: ended by it" $((128 + $(kill -l XFSZ))) $status
+    ;;
+hung-up-terminal)
+    # Writes to a terminal that has hung up fail with EIO: a device error.
+    for kind in other controlling; do
+        for term in screen dumb; do
+            python3 "$here/hung_up_terminal.py" "$program" "$term" "$kind" ||
+                failures=$((failures + 1))
+        done
+    done
+    ;;
 *)
     echo "no such case: $case_name"
     exit 2

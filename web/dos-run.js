@@ -197,6 +197,7 @@ class Run {
     if (!this.drawing) return;
     this.releaseKeys();
     this.drawing = false;
-    await this.ci.exit().catch(() => {});
+    // A PC held by Pause never answers; the page goes on without it.
+    await within(this.ci.exit(), "stopping").catch(() => {});
   }
 }

@@ -105,7 +105,6 @@ function forwardKey(event, pressed) {
   const code = emulatorKey(event.code);
   if (code === undefined) return;
   event.preventDefault();
-  if (pressed && event.repeat) return; // the emulated keyboard repeats by itself
   // Pause would hold the emulated PC for good: the emulator takes no key
   // that would let it go on. Ctrl+Pause is Ctrl+Break, and goes through.
   if (pressed && event.code === "Pause" && !event.ctrlKey) return;

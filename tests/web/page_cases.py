@@ -248,6 +248,7 @@ def slow_run(page):
     """A whole run at a slow speed, with Run pressed again and keys typed
     (Ctrl+C, Ctrl+Break and Pause among them) and held down during it."""
     setting = slow_setting()
+    page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": KEY_RECORDER})
     page.open()
     page.wait_until_ready()
     page.choose(setting["cycles"])
@@ -257,7 +258,7 @@ def slow_run(page):
     expect(not run.is_enabled() and run.text == "Running\u2026", "Run can be pressed during a run")
     page.driver.execute_script("arguments[0].click()", run)
     screen = page.element("screen")
-    ActionChains(page.driver).send_keys_to_element(screen, "xyz", Keys.ENTER).perform()
+    ActionChains(page.driver).send_keys_to_element(screen, "xyz", Keys.RETURN).perform()
     ActionChains(page.driver).key_down(Keys.CONTROL).send_keys("c", Keys.PAUSE).key_up(Keys.CONTROL).perform()
     ActionChains(page.driver).send_keys(Keys.PAUSE).perform()  # would hold the PC for good
     for repeat in range(40):  # a key held down, never let go: the browser repeats its keydown
@@ -265,6 +266,7 @@ def slow_run(page):
             "type": "keyDown", "key": "q", "code": "KeyQ", "text": "q",
             "windowsVirtualKeyCode": 81, "autoRepeat": repeat > 0})
     page.wait_for_end()
+    check_keys_sent(page.driver.execute_script("return window.keysSentToEmulator"))
     lines, rating = check_transcript(page)
     expect(rating < 100, f"rated {rating} at {setting['cycles']} cycles")
     expect(rating == setting["rating"],
@@ -274,6 +276,28 @@ def slow_run(page):
            f"{page.site.paths().count('/SPEEDTST.COM')} runs were started")
     check_loaded_from_site(page)
     check_no_console_errors(page)
+
+
+# The key messages the page sends to the emulator's worker, as [key, pressed].
+KEY_RECORDER = """
+window.keysSentToEmulator = [];
+const post = Worker.prototype.postMessage;
+Worker.prototype.postMessage = function (message, ...rest) {
+  if (message && message.name === "wc-add-key") {
+    window.keysSentToEmulator.push([message.props.key, message.props.pressed]);
+  }
+  return post.call(this, message, ...rest);
+};
+"""
+X, Y, Z, C, Q, ENTER, PAUSE, CONTROL = 88, 89, 90, 67, 81, 257, 284, 341
+
+
+def check_keys_sent(sent):
+    """Each key typed went to the emulated PC pressed and let go; Ctrl+Break
+    once, the bare Pause not; the held key pressed once and let go at the end."""
+    typed = [[key, pressed] for key in (X, Y, Z, ENTER) for pressed in (True, False)]
+    control = [[CONTROL, True], [C, True], [C, False], [PAUSE, True], [PAUSE, False], [CONTROL, False]]
+    expect(sent == typed + control + [[Q, True], [Q, False]], f"keys sent to the emulator: {sent}")
 
 
 def reload_during_run(page):

@@ -325,8 +325,8 @@ def reload_during_run(page):
 
 
 def file_missing(name):
-    """Without one of the emulator's files, Run says which is missing and
-    leaves the screen blank."""
+    """Without one of the emulator's files, or the program, Run says which is
+    missing and leaves the screen blank."""
     def case(page):
         page.open()
         page.wait_until_ready()
@@ -336,7 +336,8 @@ def file_missing(name):
         expect("missing" in text and Path(name).name in text, f"the message: {text!r}")
         expect(page.element("run").is_enabled(), "Run is not offered again")
         expect(all(not cell for row in page.screen_cells() for cell in row), "the screen is not blank")
-        expect("/SPEEDTST.COM" not in page.site.paths(), "the program was fetched")
+        if name != "SPEEDTST.COM":
+            expect("/SPEEDTST.COM" not in page.site.paths(), "the program was fetched")
         unexplained = [entry for entry in page.console_errors() if Path(name).name not in entry["message"]]
         expect(unexplained == [], f"errors in the console: {unexplained}")
     case.removed = name
@@ -362,6 +363,7 @@ CASES = {
     "emulators_js_missing": file_missing("emulators/emulators.js"),
     "wdosbox_js_missing": file_missing("emulators/wdosbox.js"),
     "wdosbox_wasm_missing": file_missing("emulators/wdosbox.wasm"),
+    "program_missing": file_missing("SPEEDTST.COM"),
 }
 
 

@@ -8,6 +8,7 @@ usage: web/calibrate.py   (builds SPEEDTST.COM first)
 
 Debian's python3, for python3-matplotlib.
 """
+import hashlib
 import json
 import os
 import re
@@ -151,8 +152,9 @@ def main():
     version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "dosbox"],
                              capture_output=True, text=True, check=True).stdout
     dosbox = f"Debian's DOSBox {version}"
-    (WEB / "calibration.json").write_text(
-        json.dumps({"dosbox": dosbox, "runs": runs}, indent=1) + "\n")
+    measured_program = hashlib.sha256(program.read_bytes()).hexdigest()
+    (WEB / "calibration.json").write_text(json.dumps(
+        {"dosbox": dosbox, "speedtst_com_sha256": measured_program, "runs": runs}, indent=1) + "\n")
     plot(runs, speeds, WEB / "calibration.png")
     write_readme(readme_table(runs, dosbox))
     for run in runs:

@@ -53,8 +53,10 @@ void look() {
     const int shown = isatty(STDOUT_FILENO) ? STDOUT_FILENO : open_controlling_terminal();
     terminal.display = shown;
     terminal.fd = isatty(STDIN_FILENO) ? STDIN_FILENO : shown;
-    if (shown < 0 || !terminfo::load(shown)) return; // no cursor addressing: plain lines
-    if (!in_foreground(shown)) return;               // the shell's screen is not ours to draw on
+    // The entry tells the keys too, so it is loaded even where nothing is shown.
+    const bool drawable = terminal.fd >= 0 && terminfo::load(shown >= 0 ? shown : terminal.fd);
+    if (shown < 0 || !drawable) return; // no cursor addressing: plain lines
+    if (!in_foreground(shown)) return;  // the shell's screen is not ours to draw on
     terminal.screen = shown;
     terminal.output_is_screen = shown == STDOUT_FILENO;
 }

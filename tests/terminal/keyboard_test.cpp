@@ -1,0 +1,129 @@
+// The terminal's keyboard on a pseudo-terminal of its own: which keystroke
+// each key's bytes give, one key a poll, and a lone Esc told from the start
+// of a sequence at a later look.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <pty.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/posix/terminal.h"
+
+namespace {
+
+int master = -1;
+
+class Keyboard : public testing::Test {
+  protected:
+    // Standard input becomes the slave side; the run takes it as its keyboard.
+    static void SetUpTestSuite() {
+        int slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(dup2(slave, STDIN_FILENO), STDIN_FILENO);
+        close(slave);
+        setenv("TERM", "xterm", 1);
+        posix_terminal::enter_run_mode();
+        ASSERT_TRUE(posix_terminal::keyboard_taken());
+    }
+    static void TearDownTestSuite() { posix_terminal::restore(); }
+
+    static void type(const std::string& bytes) {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
+    }
+
+    // The keystrokes taken until the 'z' that ends what was typed.
+    static std::vector<uint16_t> keystrokes_of(const std::string& bytes) {
+        type(bytes + "z");
+        std::vector<uint16_t> taken;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!platform::key_waiting()) continue;
+            const uint16_t keystroke = platform::take_key();
+            if (keystroke == 'z') return taken;
+            taken.push_back(keystroke);
+        }
+        ADD_FAILURE() << "the keys were not all taken";
+        return taken;
+    }
+};
+
+struct KeyCase {
+    const char* name;
+    std::string bytes;
+    std::vector<uint16_t> keystrokes; // 0000h: taken whole, no PC key
+};
+
+class KeyBytes : public Keyboard, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyBytes, GiveOneKeystrokeAKey) {
+    EXPECT_EQ(keystrokes_of(GetParam().bytes), GetParam().keystrokes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminal, KeyBytes,
+    testing::Values(
+        KeyCase{"characters", "a\r\x03", {0x61, 0x0D, 0x03}},
+        KeyCase{"nul", std::string(1, '\0'), {0x0300}},
+        KeyCase{"cursor_keys_either_mode",
+                "\x1b[A\x1bOA\x1b[B\x1b[D\x1bOC",
+                {0x4800, 0x4800, 0x5000, 0x4B00, 0x4D00}},
+        KeyCase{"home_end_pages",
+                "\x1bOH\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+                {0x4700, 0x4F00, 0x4900, 0x5100, 0x5200, 0x5300}},
+        KeyCase{"function_keys",
+                "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[24~",
+                {0x3B00, 0x3E00, 0x3F00, 0x4400, 0x8600}},
+        KeyCase{"back_tab", "\x1b[Z", {0x0F00}},
+        KeyCase{
+            "unknown_sequences_whole", "\x1b[1;5Cx\x1b[200~y\x1b[?1;2cw", {0, 'x', 0, 'y', 0, 'w'}},
+        KeyCase{"control_string_whole",
+                "\x1b]11;rgb:0000/0000/0000\x1b\\q\x1bP1$r0m\x07r",
+                {0, 'q', 0, 'r'}},
+        KeyCase{"alt_and_a_key", "\x1bq", {0}},
+        KeyCase{"esc_then_a_sequence", "\x1b\x1b[A\x1b\x1b[B", {0x011B, 0x4800, 0x011B, 0x5000}},
+        KeyCase{"a_character_of_several_bytes", "\xc3\xa9\xe2\x82\xac", {0xC3, 0xE2}},
+        KeyCase{"a_sequence_cut_by_a_control", "\x1b[1\x1b[A", {0, 0x4800}}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// An Esc alone is not taken at once, since a sequence may follow; a later
+// look, once the terminal has sent nothing more, takes it. No look waits.
+TEST_F(Keyboard, ALoneEscIsTheEscKeyAtALaterLook) {
+    type("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(platform::key_waiting()); // a look that waited for the gap would take the Esc
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(platform::key_waiting());
+    EXPECT_EQ(platform::take_key(), 0x011B);
+    EXPECT_FALSE(platform::key_waiting());
+}
+
+// The rest of a sequence that comes after a pause still belongs to its key.
+TEST_F(Keyboard, ASequenceSentInTwoPartsIsOneKey) {
+    type("\x1b[");
+    EXPECT_FALSE(platform::key_waiting());
+    EXPECT_EQ(keystrokes_of("A"), std::vector<uint16_t>{0x4800});
+}
+
+// A storm of keys of every kind comes out key by key, in the order typed.
+TEST_F(Keyboard, AStormOfMixedKeysComesOutKeyByKey) {
+    // A lone Esc followed at once by a letter would be Alt and that letter.
+    const std::vector<std::pair<std::string, uint16_t>> keys = {
+        {"\x1b[A", 0x4800}, {"a", 'a'},       {"\x1b", 0x011B},    {"\x1b[1;5C", 0},
+        {"\x1bOP", 0x3B00}, {"\x1b", 0x011B}, {"\x1b[3~", 0x5300}, {"\xc3\xa9", 0xC3}};
+    std::string bytes;
+    std::vector<uint16_t> expected;
+    for (int round = 0; round < 200; ++round)
+        for (const auto& [sequence, keystroke] : keys) {
+            bytes += sequence;
+            expected.push_back(keystroke);
+        }
+    EXPECT_EQ(keystrokes_of(bytes), expected);
+}
+
+} // namespace

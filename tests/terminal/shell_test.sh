@@ -89,6 +89,39 @@ fg_case() {
     check "keys typed after fg were not echoed" "" "$(pane_rows -S - | grep zzzz)"
 }
 
+# Stopped, sent on in the background with bg, then brought back with fg:
+# in the background it leaves the terminal alone; back in the foreground it
+# takes the keyboard and draws its screen anew, with every line so far.
+bg_then_fg_case() {
+    shell_start
+    shell_do "stty -g >stty.before" "$work/before.done"
+    shell_type "$(printf '%q' "$program")"
+    wait_program_pid
+    wait_for_screen '^ [1-9]' "a sample"
+    kill -s TSTP "$(program_pid)"
+    wait_for_screen 'Stopped' "the job stopped"
+    shell_type bg
+    wait_for_screen '&$' "the job sent on"
+    local until=$((SECONDS + 2)) changed="" state
+    while [ "$SECONDS" -lt "$until" ]; do
+        pane_stty_a | grep -qw -- -isig && changed=yes
+        state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat")
+        [ "$state" = T ] && fail_now "stopped in the background"
+        sleep 0.05
+    done
+    check "the terminal's settings left alone in the background" "" "$changed"
+    shell_type fg
+    pane_wait_keyboard_taken
+    wait_program_gone
+    shell_do 'echo "exit $?" >status; stty -g >stty.after' "$work/after.done"
+    check_status "exit 0"
+    local lines
+    lines=$(pane_rows | head -n 7 | sed -E 's/^ [1-9][0-9.E+]*$/sample/')
+    check "the screen drawn anew: every line of the run from row 1" \
+        "$(lines_of sample sample sample sample sample "More than 32" "The Speed is About  100")" \
+        "$lines"
+}
+
 # stdin stdout: a job started in the background runs to its end, is never
 # stopped and leaves the terminal's settings alone; with standard output
 # redirected it writes the same transcript as in the foreground.
@@ -123,6 +156,7 @@ background_case() {
 
 case $case_name in
 tstp_then_fg) fg_case ;;
+tstp_bg_then_fg) bg_then_fg_case ;;
 background_redirected) background_case /dev/zero out.txt ;;
 background_output_to_terminal) background_case /dev/zero tty ;;
 background_input_from_terminal) background_case tty out.txt ;;

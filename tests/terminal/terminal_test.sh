@@ -78,6 +78,33 @@ resized_case() {
     done
 }
 
+# A storm of resizes, down to one row and one column, through the first
+# samples: the run ends as always; at the size the storm ends with, the last
+# lines stand in order above the cursor's row and a blank bottom row.
+resize_storm_case() {
+    pane_start 80 25 screen tty tty 1
+    pane_go
+    pane_wait_cleared
+    local sizes=("1 1" "200 60" "10 2" "3 40" "120 3" "40 10" "1 30" "80 1") i=0 size
+    local deadline=$((SECONDS + 5)) # past the second sample, before the last count ends
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        size=${sizes[i % ${#sizes[@]}]}
+        tm resize-window -t run -x "${size% *}" -y "${size#* }"
+        i=$((i + 1))
+    done
+    tm resize-window -t run -x 30 -y 6
+    pane_wait_ended
+    check_status "exit 0"
+    local x y rows
+    read -r x y <<<"$(pane_cursor)"
+    mapfile -t rows < <(pane_rows)
+    check "the cursor at column 1 of the text area's last row" "0 4" "$x $y"
+    [[ ${rows[y - 4]} =~ ^\ [1-9][0-9.E+]*$ && ${rows[y - 3]} =~ ^\ [1-9][0-9.E+]*$ ]] ||
+        check "the last sample and the average" "two numbers" "${rows[*]:y-4:2}"
+    check "the rating lines, then the cursor's row and the bottom row blank" \
+        "$(lines_of "More than 32" "The Speed is About  100" "" "")" "$(lines_of "${rows[@]:y-2}")"
+}
+
 # width: a screen of two rows has a text area of one, cleared at each line
 # end, so both rows end blank; colours left set before the run reach none
 # of the program's cells.
@@ -208,6 +235,7 @@ stdin_zero_40_columns) screen_case 40 25 tmux-256color /dev/zero ;;
 narrow_10_columns) screen_case 10 25 vt100 tty ;;
 short_5_rows) screen_case 80 5 xterm tty ;;
 resized) resized_case ;;
+resize_storm) resize_storm_case ;;
 two_rows_40) two_rows_case 40 ;;
 two_rows_20) two_rows_case 20 ;;
 colours_left_set) colours_case ;;

@@ -30,10 +30,13 @@ ends-at-once)
         expect "input $input: exit code" 0 $?
         expect "input $input: output" "" "$(bytes_of "$work/out")"
     done
-    # One byte a poll: a few bytes, escapes and NUL among them, last a few polls.
+    # One byte a poll: a few bytes, escapes and NUL among them, last a few
+    # polls; should a second's edge come among them, one sample is counted first.
     printf 'a\0\033[A\r\n' | "$program" >"$work/out"
     expect "a pipe of bytes: exit code" 0 $?
-    expect "a pipe of bytes: output" "" "$(bytes_of "$work/out")"
+    python3 -c 'import re, sys
+sys.exit(not re.fullmatch(rb"( [1-9][0-9.E+]* \r\n)?", open(sys.argv[1], "rb").read()))' "$work/out"
+    expect "a pipe of bytes: output, no more than one sample" 0 $?
     ;;
 transcript)
     # /dev/zero never ends, so the run goes to its rating line.

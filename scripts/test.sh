@@ -41,6 +41,10 @@ if [ ${#missing[@]} -gt 0 ]; then
         apt-get install -y --no-install-recommends "${missing[@]}" || cannot_install
 fi
 
+# The emulators package of the web page: the dos preset runs SPEEDTST.COM
+# in its DOSBox-X too, on a PC without a coprocessor.
+npm ci --prefix web --no-audit --no-fund --loglevel=error
+
 jobs=$(nproc)
 for preset in tests sanitize x87 dos windows; do
     echo "=== $preset"

@@ -24,6 +24,10 @@
 //                       free for it, and end with its exit code
 //   PCSTATE NOINPUT program
 //                       run program with handle 0 closed, the same way
+//   PCSTATE COPROCESSOR file
+//                       write whether the BIOS reports an x87 to file
+//   PCSTATE RUN program file
+//                       run program and write its exit code to file
 #include <cstdint>
 
 #include "platform/dos/com_start.h"
@@ -522,6 +526,25 @@ uint8_t exit_code_of_child() {
     exit_with(exit_code_of_child());
 }
 
+// Bit 1 of the BIOS's equipment word (interrupt 11h). An x87 instruction
+// would tell too, but without a coprocessor it may trap, and nothing here
+// could go on from that.
+bool coprocessor_reported() {
+    uint16_t equipment;
+    asm volatile("int $0x11" : "=a"(equipment));
+    return (equipment & 0x0002) != 0;
+}
+
+[[noreturn]] void run_and_note_exit_code(const char* program, const char* file) {
+    shrink_own_block(static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4));
+    if (!run_program(program)) exit_with(5);
+    put("exit ");
+    put_decimal(exit_code_of_child());
+    end_line();
+    write_file(file);
+    exit_with(0);
+}
+
 uint16_t decimal(const char* word) {
     uint16_t value = 0;
     for (; *word >= '0' && *word <= '9'; ++word)
@@ -595,6 +618,12 @@ void com_main() {
         run_with(decimal(words[1]), words[2]);
     else if (is(command, "NOINPUT") && words[1][0] != 0)
         run_without_input(words[1]);
+    else if (is(command, "COPROCESSOR") && words[1][0] != 0) {
+        put(coprocessor_reported() ? "coprocessor present" : "coprocessor none");
+        end_line();
+        write_file(words[1]);
+    } else if (is(command, "RUN") && words[2][0] != 0)
+        run_and_note_exit_code(words[1], words[2]);
     else
         exit_with(1);
     exit_with(0);

@@ -10,6 +10,7 @@ requests went. Debian's python3, for python3-selenium and python3-pil.
 """
 import io
 import json
+import math
 import os
 import shutil
 import sys
@@ -229,6 +230,17 @@ def calibration():
     return json.loads((ROOT / "web" / "calibration.json").read_text())
 
 
+def check_labels(page):
+    """Each speed is labelled by its kind of PC and by the calibration's figures."""
+    measured = {run["cycles"]: run for run in calibration()["runs"]}
+    speeds = json.loads((ROOT / "web" / "speeds.json").read_text())["speeds"]
+    labels = [option.text for option in Select(page.element("speed")).options]
+    expected = [f"{speed['pc']} ({speed['cycles']} cycles): counts about "
+                f"{math.floor(measured[speed['cycles']]['average'] + 0.5)} a second, "
+                f"rates {measured[speed['cycles']]['rating']}" for speed in speeds]
+    expect(labels == expected, f"the speeds offered: {labels}, not {expected}")
+
+
 def slow_setting():
     """Of the page's speeds that rate below 100, the one whose calibrated
     average lies farthest inside its band, so that a count a little off in
@@ -251,6 +263,7 @@ def slow_run(page):
     page.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": KEY_RECORDER})
     page.open()
     page.wait_until_ready()
+    check_labels(page)
     page.choose(setting["cycles"])
     ActionChains(page.driver).double_click(page.element("run")).perform()
     wait_for(lambda: "Running SPEEDTST" in page.status()[0], 60, "the run to start")

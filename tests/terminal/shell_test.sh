@@ -68,15 +68,15 @@ wait_program_gone() {
     done
 }
 
-# Stopped from outside, brought back with fg: the keyboard is the program's
-# again, and the run goes on to its end with the terminal as it was.
+# signal: stopped from outside, brought back with fg: the keyboard is the
+# program's again, and the run goes on to its end with the terminal as it was.
 fg_case() {
     shell_start
     shell_do "stty -g >stty.before" "$work/before.done"
     shell_type "$(printf '%q' "$program")"
     wait_program_pid
     wait_for_screen '^ [1-9]' "a sample"
-    kill -s TSTP "$(program_pid)"
+    kill -s "$1" "$(program_pid)"
     wait_for_screen 'Stopped' "the job stopped"
     check "the run's settings are off while stopped" "" "$(pane_stty_a | grep -ow -- -isig)"
     shell_type fg
@@ -155,7 +155,8 @@ background_case() {
 }
 
 case $case_name in
-tstp_then_fg) fg_case ;;
+tstp_then_fg) fg_case TSTP ;;
+stop_then_fg) fg_case STOP ;;
 tstp_bg_then_fg) bg_then_fg_case ;;
 background_redirected) background_case /dev/zero out.txt ;;
 background_output_to_terminal) background_case /dev/zero tty ;;

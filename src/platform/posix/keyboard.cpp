@@ -77,7 +77,17 @@ void learn_known_keys() {
 
 // How the bytes of an escape sequence go on (ECMA-48): a control sequence
 // runs to its final byte, a control string to its terminator.
-enum class Syntax { ground, escape, control_sequence, single_shift, string, string_escape, done };
+// A character of several bytes (UTF-8) runs to its last continuation byte.
+enum class Syntax {
+    ground,
+    escape,
+    control_sequence,
+    single_shift,
+    string,
+    string_escape,
+    character,
+    done
+};
 
 enum class Fit { more, complete, not_part };
 
@@ -105,7 +115,7 @@ Fit syntax_step(unsigned char byte) {
         }
         if (byte >= 0xC2 && byte <= 0xF4) {
             held.utf8_left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
-            s = Syntax::string; // reused below for the continuation bytes
+            s = Syntax::character;
             return Fit::more;
         }
         s = Syntax::done;
@@ -132,13 +142,12 @@ Fit syntax_step(unsigned char byte) {
         if (byte < 0x20 || byte > 0x7E) return Fit::not_part;
         s = Syntax::done;
         return Fit::complete;
+    case Syntax::character:
+        if (byte < 0x80 || byte > 0xBF) return Fit::not_part;
+        if (--held.utf8_left > 0) return Fit::more;
+        s = Syntax::done;
+        return Fit::complete;
     case Syntax::string:
-        if (held.utf8_left > 0) {
-            if (byte < 0x80 || byte > 0xBF) return Fit::not_part;
-            if (--held.utf8_left > 0) return Fit::more;
-            s = Syntax::done;
-            return Fit::complete;
-        }
         if (byte == 0x07) {
             s = Syntax::done;
             return Fit::complete;

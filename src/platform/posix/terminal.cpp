@@ -3,7 +3,9 @@
 // in its foreground, and put back on every way out: the end of the run,
 // every signal whose default ends the process (which then ends by that
 // signal), and a stop from outside (taken again on the continue). The
-// handlers make only async-signal-safe calls.
+// handlers make only async-signal-safe calls. The scroll region needs no
+// putting back here: the screen changes it only within one write that also
+// sets it back.
 #include "terminal.h"
 
 #include <cerrno>
@@ -130,11 +132,13 @@ void take_terminal() {
     settings_changed = 1;
 }
 
-// TCSANOW keeps keys typed during the run for whatever reads the terminal next.
+// TCSANOW keeps keys typed during the run for whatever reads the terminal
+// next. In the background the terminal is the foreground job's, which has
+// set it as it needs (a shell does so whenever it takes the terminal back).
 void give_terminal_back() {
     if (!settings_changed) return;
     settings_changed = 0;
-    set_terminal(found_settings);
+    if (in_foreground(terminal.fd)) set_terminal(found_settings);
 }
 
 void set_action(int number, void (*handler)(int)) {
@@ -173,9 +177,12 @@ void on_stop_signal(int number) {
     errno = saved_errno;
 }
 
+// The shell may have set the terminal as it needs while the process was
+// stopped (by SIGSTOP, which no handler sees): the run settings go on again.
 void on_continue(int) {
     const int saved_errno = errno;
     continued = 1;
+    if (terminal.fd >= 0 && in_foreground(terminal.fd)) settings_changed = 0;
     take_terminal();
     errno = saved_errno;
 }

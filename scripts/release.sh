@@ -7,11 +7,13 @@ cd "$(dirname "$0")/.."
 out=${1:-build/release}
 jobs=$(nproc)
 
-cmake --preset dos
+# Each build configured afresh: a cache left by an older configure (flags of
+# an earlier toolchain file) never reaches a release file.
+cmake --preset dos --fresh
 cmake --build --preset dos -j "$jobs" --target speedtst
-cmake --preset windows
+cmake --preset windows --fresh
 cmake --build --preset windows -j "$jobs" --target speedtst
-cmake --preset default
+cmake --preset default --fresh
 cmake --build --preset default -j "$jobs"
 rm -rf build/default/package
 cpack --preset default

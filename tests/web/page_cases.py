@@ -215,9 +215,9 @@ def check_requests_stay_local(page):
     expect(elsewhere == [], f"requests that left the local server: {elsewhere}")
 
 
-def check_loaded_from_site(page, extra=()):
+def check_loaded_from_site(page):
     paths = set(page.site.paths("GET")) | set(page.site.paths("HEAD"))
-    expect(paths <= PAGE_FILES | set(extra), f"requests for {sorted(paths - PAGE_FILES)}")
+    expect(paths <= PAGE_FILES, f"requests for {sorted(paths - PAGE_FILES)}")
     failed = [request for request in page.site.requests if request[2] >= 400]
     expect(failed == [], f"requests that failed: {failed}")
 

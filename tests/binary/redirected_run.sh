@@ -84,6 +84,18 @@ arithmetic-fault)
 sys.exit(not re.fullmatch(rb"( [0-9.E+]+ \r\n)+ERROR\r\n\x07", open(sys.argv[1], "rb").read()))' "$work/out"
     expect "samples, then ERROR and the bell" 0 $?
     ;;
+nohup)
+    # Started by nohup, the hangup signal is ignored: the run goes to its end.
+    nohup "$program" </dev/zero >"$work/out" 2>/dev/null &
+    pid=$!
+    deadline=$((SECONDS + 20))
+    until [ -s "$work/out" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done # a sample
+    kill -s HUP "$pid"
+    wait "$pid"
+    expect "exit code" 0 $?
+    python3 "$here/../transcript.py" "$work/out"
+    expect "transcript" 0 $?
+    ;;
 file-size-limit)
     # A file size limit reached: with SIGXFSZ ignored the write fails with
     # EFBIG and is let go like a full disk; otherwise that signal ends the run.

@@ -25,14 +25,16 @@ start_run() {
 # The second count begins at the second edge after the first sample's.
 into_count() { sleep 1.5; }
 
-# signals...: sent one right after the other; the process ends by the first
-# with the terminal put back, whatever comes after it.
+# ending signals...: sent one right after the other, in the midst of the
+# terminal being given back and taken again; the process ends by the one
+# named first, with the terminal put back.
 ending_case() {
     start_run
-    local signal
+    local ending=$1 signal
+    shift
     for signal in "$@"; do kill -s "$signal" "$(program_pid)" 2>/dev/null; done
     pane_wait_ended
-    check_status "signal $(kill -l "$1")"
+    check_status "signal $(kill -l "$ending")"
     check_shell_lines 25
 }
 
@@ -86,9 +88,10 @@ nohup_case() {
 case $case_name in
 usr1 | usr2 | alrm | vtalrm | prof | xcpu | xfsz | io | pwr | sys | segv | bus | ill | abrt | \
     trap | term | hup | rtmin)
-    ending_case "${case_name^^}" ;;
-term_twice) ending_case TERM TERM ;;
-usr1_then_term) ending_case USR1 TERM ;;
+    ending_case "${case_name^^}" "${case_name^^}" ;;
+term_twice) ending_case TERM TERM TERM ;;
+usr1_then_term) ending_case USR1 USR1 TERM ;;
+term_amid_stops) ending_case TERM TSTP CONT TSTP TERM CONT TSTP CONT ;;
 tstp_in_wait) stop_case TSTP wait ;;
 tstp_in_count) stop_case TSTP count ;;
 tstp_twice) stop_case TSTP wait 2 ;;

@@ -90,9 +90,12 @@ const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 struct sigaction saved_actions[NSIG];
 bool signal_taken[NSIG];
 
-// While the terminal is changed or put back, no handler cuts in.
-sigset_t handled_signals() {
-    sigset_t set;
+// While the terminal is changed or put back, no handler cuts in. The set is
+// made on the first call, always outside a handler (SIGRTMIN is a call).
+const sigset_t& handled_signals() {
+    static sigset_t set;
+    static bool made = false;
+    if (made) return set;
     sigemptyset(&set);
     for (int number : ending_signals) sigaddset(&set, number);
     for (int number : stop_signals) sigaddset(&set, number);
@@ -100,6 +103,7 @@ sigset_t handled_signals() {
 #ifdef SIGRTMIN
     for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
 #endif
+    made = true;
     return set;
 }
 
@@ -197,10 +201,7 @@ void take(int number, void (*handler)(int)) {
 
 class HandlersHeldBack {
   public:
-    HandlersHeldBack() {
-        const sigset_t set = handled_signals();
-        sigprocmask(SIG_BLOCK, &set, &before_);
-    }
+    HandlersHeldBack() { sigprocmask(SIG_BLOCK, &handled_signals(), &before_); }
     ~HandlersHeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
     HandlersHeldBack(const HandlersHeldBack&) = delete;
     HandlersHeldBack& operator=(const HandlersHeldBack&) = delete;

@@ -22,7 +22,7 @@ namespace {
 
 struct Terminal {
     bool looked = false;
-    int fd = -1;
+    int fd = -1; // whose settings the run changes: standard input, else the display
     int display = -1;
     int screen = -1;
     bool output_is_screen = false;
@@ -211,11 +211,6 @@ class HandlersHeldBack {
 };
 
 } // namespace
-
-int terminal_fd() {
-    look();
-    return terminal.fd;
-}
 
 int display_fd() {
     look();

@@ -4,10 +4,6 @@
 
 namespace posix_terminal {
 
-// The terminal of the run: standard input, standard output or /dev/tty,
-// whichever is a terminal first; -1 when there is none.
-int terminal_fd();
-
 // The terminal that shows the output (standard output, or /dev/tty when
 // that is redirected), whether or not it can be drawn on; -1 when there is none.
 int display_fd();

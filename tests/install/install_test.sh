@@ -7,16 +7,7 @@ cmake=$1
 build=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() { # what, expected, actual
-    if [ "$2" == "$3" ]; then
-        printf 'ok   %s\n' "$1"
-    else
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$(dirname "$0")/../expect.sh"
 
 for prefix in /usr "/opt/speed test"; do
     destdir="$work/staging area ${#prefix}"

@@ -10,16 +10,7 @@ package=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-expect() { # what, expected, actual
-    if [ "$2" == "$3" ]; then
-        printf 'ok   %s\n' "$1"
-    else
-        printf 'FAIL %s\n  expected: %q\n  actual:   %q\n' "$1" "$2" "$3"
-        failures=$((failures + 1))
-    fi
-}
+. "$here/../expect.sh"
 
 field() { dpkg-deb --field "$1" "$2"; }
 

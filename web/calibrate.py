@@ -10,7 +10,6 @@ Debian's python3, for python3-matplotlib.
 """
 import hashlib
 import json
-import os
 import re
 import shutil
 import subprocess
@@ -23,6 +22,9 @@ ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
 import transcript  # noqa: E402  (the rating table and the transcript check)
 
+sys.path.insert(0, str(ROOT / "tests" / "dos"))
+import headless_dosbox  # noqa: E402
+
 WEB = ROOT / "web"
 GRID = [200, 300, 500, 1000, 2000, 3000, 5000, 10000, 20000]
 PARALLEL_RUNS = 4
@@ -30,38 +32,15 @@ DOSBOX_TIMEOUT = 120  # seconds; a run lasts about eight
 README_BEGIN = "<!-- calibration table: written by web/calibrate.py -->"
 README_END = "<!-- end of calibration table -->"
 
-# The PC the page emulates.
-CONFIG = """[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=auto
-cycles=fixed {cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-"""
-
-
 def run_at(cycles, program):
     folder = Path(tempfile.mkdtemp(prefix=f"calibrate-{cycles}-"))
     try:
-        drive = folder / "c"
-        drive.mkdir()
+        drive = headless_dosbox.drive_in(folder)
         shutil.copy(program, drive / "SPEEDTST.COM")
-        (drive / "RUN.BAT").write_bytes(b"@echo off\r\nSPEEDTST > OUT.TXT\r\nexit\r\n")
-        (folder / "dosbox.conf").write_text(CONFIG.format(cycles=cycles))
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                           HOME=str(folder))
-        subprocess.run(["dosbox", "-conf", str(folder / "dosbox.conf"), "-noconsole",
-                        "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
-                       env=environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT, check=True)
+        # The PC the page emulates.
+        settings = headless_dosbox.config(f"fixed {cycles}", memsize=16)
+        headless_dosbox.run("dosbox", folder, ["@echo off", "SPEEDTST > OUT.TXT", "exit"],
+                            settings, DOSBOX_TIMEOUT)
         return (drive / "OUT.TXT").read_bytes()
     finally:
         shutil.rmtree(folder)

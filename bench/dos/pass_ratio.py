@@ -7,35 +7,16 @@ from the medians).
 usage: pass_ratio.py DOSBOX SPEEDTST.COM BARECLK.COM [RUNS]
 """
 
-import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "tests" / "dos"))
+import headless_dosbox  # noqa: E402
+
 CYCLES = 3000
-
-
-def config():
-    return f"""[sdl]
-output=surface
-[dosbox]
-machine=svga_s3
-memsize=4
-[cpu]
-core=normal
-cycles=fixed {CYCLES}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[serial]
-serial1=disabled
-serial2=disabled
-[autoexec]
-"""
 
 
 def counts(path, with_report):
@@ -48,22 +29,15 @@ def main():
     runs = int(sys.argv[4]) if len(sys.argv) > 4 else 2
     folder = Path(tempfile.mkdtemp(prefix="pass-ratio-"))
     try:
-        drive = folder / "c"
-        drive.mkdir()
+        drive = headless_dosbox.drive_in(folder)
         shutil.copy(speedtst, drive / "SPEEDTST.COM")
         shutil.copy(bareclk, drive / "BARECLK.COM")
         batch = ["@echo off"]
         for run in range(runs):
             batch += [f"BARECLK > BARE{run}.TXT", f"SPEEDTST > PASS{run}.TXT"]
         batch.append("exit")
-        (drive / "RUN.BAT").write_bytes(("\r\n".join(batch) + "\r\n").encode("ascii"))
-        (folder / "dosbox.conf").write_text(config())
-        environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                           HOME=str(folder))
-        subprocess.run([dosbox, "-conf", str(folder / "dosbox.conf"), "-noconsole",
-                        "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
-                       env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.STDOUT,
-                       stdin=subprocess.DEVNULL, timeout=60 + 20 * runs, check=True)
+        headless_dosbox.run(dosbox, folder, batch, headless_dosbox.config(f"fixed {CYCLES}"),
+                            60 + 20 * runs)
         bare = [c for run in range(runs) for c in counts(drive / f"BARE{run}.TXT", False)]
         passes = [c for run in range(runs) for c in counts(drive / f"PASS{run}.TXT", True)]
     finally:

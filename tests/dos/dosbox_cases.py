@@ -11,16 +11,16 @@ BIOS cursor and the text buffer before and after the run. CEILING.COM is
 SPEEDTST.COM on a scripted clock.
 """
 
-import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import transcript  # noqa: E402  (shared by every PC's tests)
+
+import headless_dosbox  # noqa: E402
 
 DOSBOX_TIMEOUT = 90  # seconds; a run lasts seven to eight
 
@@ -159,27 +159,7 @@ def batch_for(case):
         "PCSTATE SAVE AFTER.TXT",
         "exit",
     ]
-    return "\r\n".join(lines) + "\r\n"
-
-
-def config_for(case):
-    return f"""[sdl]
-output=surface
-[dosbox]
-machine={case.machine}
-memsize=4
-[cpu]
-core={case.core}
-cycles={case.cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[serial]
-serial1=disabled
-serial2=disabled
-[autoexec]
-"""
+    return lines
 
 
 def paragraphs_needed(speedtst):
@@ -193,22 +173,15 @@ def paragraphs_needed(speedtst):
 def run_case(case, dosbox, speedtst, pcstate, ceiling, folder):
     needed = paragraphs_needed(speedtst)
     case.run = case.run.format(enough=needed, short=needed - 1)
-    drive = folder / "c"
-    drive.mkdir()
+    drive = headless_dosbox.drive_in(folder)
     shutil.copy(speedtst, drive / "SPEEDTST.COM")
     shutil.copy(pcstate, drive / "PCSTATE.COM")
     shutil.copy(ceiling, drive / "CEILING.COM")
     for name, data in case.files.items():
         (drive / name).write_bytes(data)
-    (drive / "RUN.BAT").write_bytes(batch_for(case).encode("ascii"))
-    (folder / "dosbox.conf").write_text(config_for(case))
-    environment = dict(os.environ, SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy",
-                       HOME=str(folder))
+    settings = headless_dosbox.config(case.cycles, machine=case.machine, core=case.core)
     with open(folder / "dosbox.log", "wb") as log:
-        subprocess.run([dosbox, "-conf", str(folder / "dosbox.conf"), "-noconsole",
-                        "-c", f"mount c {drive}", "-c", "c:", "-c", "RUN.BAT"],
-                       env=environment, stdout=log, stderr=subprocess.STDOUT,
-                       stdin=subprocess.DEVNULL, timeout=DOSBOX_TIMEOUT, check=True)
+        headless_dosbox.run(dosbox, folder, batch_for(case), settings, DOSBOX_TIMEOUT, log)
     for name in ("BEFORE.TXT", "AFTER.TXT", "RC.TXT"):
         expect((drive / name).exists(), f"the batch file did not get to write {name}")
     return Result(drive)

@@ -24,18 +24,6 @@ std::string as_string(const Text& text) {
     return std::string(text.bytes, text.length);
 }
 
-float from_bits(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t to_bits(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 constexpr uint32_t SIGN_BIT = 0x80000000u;
 constexpr uint32_t INFINITY_BITS = 0x7f800000u; // above every finite magnitude
 
@@ -73,7 +61,7 @@ TEST(NumberText, GivesTheTextOfEachListedValue) {
         {1e-8f, " 1E-08 "},
         // Signs, extremes and ties that half-to-even would round down.
         {-0.0f, " 0 "},
-        {from_bits(1), " 1.401298E-45 "},
+        {single_of(1), " 1.401298E-45 "},
         {FLT_MIN, " 1.175494E-38 "},
         {FLT_MAX, " 3.402823E+38 "},
         {-FLT_MAX, "-3.402823E+38 "},
@@ -82,7 +70,7 @@ TEST(NumberText, GivesTheTextOfEachListedValue) {
         {10000005.0f, " 1.000001E+07 "},
         {0.00048828125f, " 4.882813E-04 "},
         // The carry through nines crosses from exponent form to fixed form.
-        {from_bits(0x358637bd), " .000001 "}, // 9.99999997e-7
+        {single_of(0x358637bd), " .000001 "}, // 9.99999997e-7
         // Last digit 7 places after the point is fixed form, 8 places is not.
         {1e-7f, " .0000001 "},
         {0.1234567f, " .1234567 "},
@@ -97,7 +85,7 @@ TEST(NumberText, GivesShortPrintableTextsForInfinityAndNan) {
     const uint32_t patterns[] = {INFINITY_BITS, INFINITY_BITS | SIGN_BIT, 0x7fc00000u, 0x7f800001u,
                                  0xffffffffu};
     for (uint32_t bits : patterns) {
-        const Text text = make_number_text(from_bits(bits));
+        const Text text = make_number_text(single_of(bits));
         EXPECT_GE(text.length, 3u) << std::hex << bits;
         EXPECT_LE(text.length, 14u) << std::hex << bits;
         for (uint8_t i = 0; i < text.length && i < TEXT_CAPACITY; ++i)
@@ -247,9 +235,9 @@ std::vector<float> power_of_ten_neighbours() {
     for (int power = -45; power <= 38; ++power) {
         char decimal[16];
         std::snprintf(decimal, sizeof decimal, "1e%d", power);
-        const int64_t nearest = to_bits(std::strtof(decimal, nullptr));
+        const int64_t nearest = bits_of(std::strtof(decimal, nullptr));
         for (int64_t bits = nearest - 8; bits <= nearest + 8; ++bits)
-            if (bits >= 0 && bits < INFINITY_BITS) values.push_back(from_bits(bits));
+            if (bits >= 0 && bits < INFINITY_BITS) values.push_back(single_of(bits));
     }
     return with_negatives(values);
 }
@@ -259,7 +247,7 @@ std::vector<float> extremes() {
     const uint32_t patterns[] = {0x00000001u, 0x00000002u, 0x007fffffu, 0x00800000u,
                                  0x00ffffffu, 0x01000000u, 0x7f000000u, 0x7f7fffffu};
     std::vector<float> values;
-    for (uint32_t bits : patterns) values.push_back(from_bits(bits));
+    for (uint32_t bits : patterns) values.push_back(single_of(bits));
     return with_negatives(values);
 }
 
@@ -267,7 +255,7 @@ std::vector<float> extremes() {
 std::vector<float> bit_pattern_stride() {
     constexpr uint32_t stride = 20011;
     std::vector<float> values;
-    for (uint32_t bits = 0; bits < INFINITY_BITS; bits += stride) values.push_back(from_bits(bits));
+    for (uint32_t bits = 0; bits < INFINITY_BITS; bits += stride) values.push_back(single_of(bits));
     return with_negatives(values);
 }
 
@@ -329,7 +317,7 @@ TEST(NumberTextOracle, DISABLED_AgreesOnEveryBitPattern) {
         const RoundTowardZero toward_zero;
         for (uint64_t start; (start = next_block.fetch_add(block)) < patterns;) {
             for (uint64_t bits = start; bits < start + block; ++bits) {
-                const float value = from_bits(static_cast<uint32_t>(bits));
+                const float value = single_of(static_cast<uint32_t>(bits));
                 if (!std::isfinite(value)) continue;
                 const std::string expected = expected_text(value, truncated_leading_digits(value));
                 const std::string actual = as_string(make_number_text(value));

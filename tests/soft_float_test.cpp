@@ -4,26 +4,15 @@
 // choice (SSE and the x87 differ); only that it is a NaN must agree.
 #include "platform/dos/soft_float.h"
 
+#include "console/single.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
-
-float single_of(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
-uint32_t bits_of(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
 
 // Each result goes through a stored variable, so that the x87 rounds it to binary32.
 uint32_t hardware_sum(uint32_t a, uint32_t b) {

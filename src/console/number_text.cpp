@@ -173,13 +173,6 @@ constexpr uint32_t FRACTION_MASK = (uint32_t{1} << FRACTION_BITS) - 1;
 constexpr uint32_t EXPONENT_MASK = 0xFF;
 constexpr int EXPONENT_BIAS = 127;
 
-uint32_t bits_of(Single value) {
-    static_assert(sizeof(uint32_t) == sizeof(Single), "a Single is 32 bits");
-    uint32_t bits;
-    __builtin_memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
 } // namespace
 
 Text make_number_text(Single value) {

@@ -10,9 +10,8 @@
 // The exponent's bits all set: an infinity or a NaN. Tested on the bits, so
 // that a PC without a coprocessor spends no further arithmetic on it.
 inline Single stored(Single result) {
-    uint32_t bits;
-    __builtin_memcpy(&bits, &result, sizeof bits);
-    if ((bits & 0x7F800000u) == 0x7F800000u) raise_failure(); // overflow or an invalid operation
+    if ((bits_of(result) & 0x7F800000u) == 0x7F800000u)
+        raise_failure(); // overflow or an invalid operation
     return result;
 }
 

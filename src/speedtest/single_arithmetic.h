@@ -7,12 +7,25 @@
 #include "console/single.h"
 #include "console/ways_out.h"
 
+// The x87 keeps a result in a register with more precision than a Single
+// until it is written to memory, and a compiler may never write it (clang
+// does not, whatever its options). A volatile variable must be written and
+// read back, at every optimisation, so the result is rounded to binary32
+// there. The register has rounded it already, to 64 bits (or 53, as its
+// precision control says); a sum or a quotient rounded first to 50 bits or
+// more and then to a Single's 24 is the Single of rounding it once.
+inline Single rounded_to_single(Single result) {
+    volatile Single memory = result;
+    return memory;
+}
+
 // The exponent's bits all set: an infinity or a NaN. Tested on the bits, so
 // that a PC without a coprocessor spends no further arithmetic on it.
 inline Single stored(Single result) {
-    if ((bits_of(result) & 0x7F800000u) == 0x7F800000u)
+    const Single value = rounded_to_single(result);
+    if ((bits_of(value) & 0x7F800000u) == 0x7F800000u)
         raise_failure(); // overflow or an invalid operation
-    return result;
+    return value;
 }
 
 inline Single single_add(Single a, Single b) {

@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
     tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
     dpkg-dev man-db groff-base lintian speedtest-cli
+    clang qemu-user-static binutils-s390x-linux-gnu libc6-dev-s390x-cross
+    libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross
     nodejs chromium chromium-driver python3-selenium python3-pil
 )
 
@@ -46,7 +48,7 @@ fi
 npm ci --prefix web --no-audit --no-fund --loglevel=error
 
 jobs=$(nproc)
-for preset in tests sanitize x87 dos windows; do
+for preset in tests sanitize x87 x87-clang s390x dos windows; do
     echo "=== $preset"
     cmake --preset "$preset"
     cmake --build --preset "$preset" -j "$jobs"

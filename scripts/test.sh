@@ -15,16 +15,20 @@ jobs=$(nproc)
 # --- The suites, in the order they run ---------------------------------------
 # Each is one block: `suite NAME PACKAGE...` names the Debian packages it
 # needs; `run_NAME` runs it (by default the CMake preset NAME: configure,
-# build, ctest); `after[NAME]=OTHER` runs it only once OTHER has passed.
-# Within a suite the first step that fails ends it.
+# build, ctest), each command a `step`; `after[NAME]=OTHER` runs it only once
+# OTHER has passed. Within a suite the first step that fails ends it.
 suites=()
 declare -A packages_of after
 suite() { suites+=("$1"); packages_of[$1]="${*:2}"; }
 
+failed_step=$(mktemp)
+trap 'rm -f "$failed_step"' EXIT
+step() { printf '%s\n' "$*" >"$failed_step"; "$@"; }
+
 preset() {
-    cmake --preset "$1"
-    cmake --build --preset "$1" -j "$jobs"
-    ctest --preset "$1"
+    step cmake --preset "$1"
+    step cmake --build --preset "$1" -j "$jobs"
+    step ctest --preset "$1"
 }
 
 native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
@@ -34,7 +38,7 @@ native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncu
 # suite runs SPEEDTST.COM in its DOSBox-X too (that test is skipped without
 # it), and the web suite serves it.
 suite emulators nodejs npm
-run_emulators() { npm ci --prefix web --no-audit --no-fund --loglevel=error; }
+run_emulators() { step npm ci --prefix web --no-audit --no-fund --loglevel=error; }
 
 suite tests "${native[@]}"
 suite sanitize "${native[@]}"
@@ -46,19 +50,19 @@ suite windows cmake g++-mingw-w64-x86-64 wine wine64 tmux python3
 suite release cmake g++ libncurses-dev dpkg-dev g++-mingw-w64-x86-64 \
     python3 man-db groff-base lintian speedtest-cli dpkg-repack
 run_release() {
-    scripts/release.sh build/release
-    scripts/release.sh build/release-again
-    (cd build/release && sha256sum --check SHA256SUMS)
-    diff build/release/SHA256SUMS build/release-again/SHA256SUMS
-    tests/package/package_test.sh build/release/speedtst_*.deb
+    step scripts/release.sh build/release
+    step scripts/release.sh build/release-again
+    (cd build/release && step sha256sum --check SHA256SUMS)
+    step diff build/release/SHA256SUMS build/release-again/SHA256SUMS
+    step tests/package/package_test.sh build/release/speedtst_*.deb
 }
 
 suite web chromium chromium-driver python3-selenium python3-pil
 after[web]=emulators
 run_web() {
-    web/build.sh
-    cmake -S tests/web -B build/web-tests
-    ctest --test-dir build/web-tests --output-on-failure -j "$jobs"
+    step web/build.sh
+    step cmake -S tests/web -B build/web-tests
+    step ctest --test-dir build/web-tests --output-on-failure -j "$jobs"
 }
 
 # --- Packages ----------------------------------------------------------------
@@ -66,7 +70,7 @@ installed() {
     if [ "$1" = npm ]; then # Debian's nodejs comes without it; another nodejs may bring it
         command -v npm >/dev/null
     else
-        [ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" = "install ok installed" ]
+        [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == *" ok installed" ]]
     fi
 }
 
@@ -120,8 +124,6 @@ install_missing() {
 
 # --- The run -----------------------------------------------------------------
 install_missing
-failed_step=$(mktemp)
-trap 'rm -f "$failed_step"' EXIT
 declare -A passed
 failed=()
 for name in "${suites[@]}"; do
@@ -138,15 +140,15 @@ for name in "${suites[@]}"; do
     fi
     : >"$failed_step"
     ( # on its own, not in a condition, so that its first failing step ends it
-        set -eE
-        trap 'echo "$BASH_COMMAND" >>"$failed_step"' ERR
+        set -e
         if declare -F "run_$name" >/dev/null; then "run_$name"; else preset "$name"; fi
     )
     status=$?
     if [ "$status" -eq 0 ]; then
         passed[$name]=yes
     else
-        failed+=("$name: failed at: $(head -1 "$failed_step")")
+        at=$(cat "$failed_step")
+        failed+=("$name: failed${at:+ at: $at}")
     fi
 done
 

@@ -38,7 +38,10 @@ native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncu
 # suite runs SPEEDTST.COM in its DOSBox-X too (that test is skipped without
 # it), and the web suite serves it.
 suite emulators nodejs npm
-run_emulators() { step npm ci --prefix web --no-audit --no-fund --loglevel=error; }
+run_emulators() {
+    step npm ci --prefix web --no-audit --no-fund --loglevel=error ||
+        { echo "(so the dos suite skips its DOSBox-X run)" >>"$failed_step" && return 1; }
+}
 
 suite tests "${native[@]}"
 suite sanitize "${native[@]}"
@@ -147,7 +150,7 @@ for name in "${suites[@]}"; do
     if [ "$status" -eq 0 ]; then
         passed[$name]=yes
     else
-        at=$(cat "$failed_step")
+        at=$(paste -sd ' ' "$failed_step")
         failed+=("$name: failed${at:+ at: $at}")
     fi
 done

@@ -2,7 +2,10 @@
 // the pass should cost the clock read and little more.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -33,6 +36,7 @@ namespace {
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.aggregate_name.empty() || run.aggregate_name == "mean")
@@ -42,11 +46,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     std::map<std::string, double> nanoseconds;
 };
 
+// Colour as --benchmark_color asks; by default (auto) only on a terminal, so
+// that no colour codes go into a file or a pipe.
+benchmark::ConsoleReporter::OutputOptions output_options(int argc, char** argv) {
+    const char* colour = "auto";
+    const char flag[] = "--benchmark_color=";
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], flag, sizeof flag - 1) == 0) colour = argv[i] + sizeof flag - 1;
+    const bool off = std::strcmp(colour, "false") == 0 || std::strcmp(colour, "no") == 0 ||
+                     std::strcmp(colour, "0") == 0;
+    const bool on = std::strcmp(colour, "auto") == 0 ? isatty(STDOUT_FILENO) != 0 : !off;
+    return on ? benchmark::ConsoleReporter::OO_ColorTabular
+              : benchmark::ConsoleReporter::OO_Tabular;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    RatioReporter reporter(output_options(argc, argv));
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double pass = reporter.nanoseconds["counted_pass"];
     const double clock = reporter.nanoseconds["bare_clock_read"];

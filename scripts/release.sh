@@ -7,6 +7,17 @@ cd "$(dirname "$0")/.."
 out=${1:-build/release}
 jobs=$(nproc)
 
+# Every time stamp in the files (the .deb's ar and tar entries, the PE
+# header of speedtst.exe) is the last commit's, so that two builds of one
+# commit give the same bytes.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null) || {
+        echo "scripts/release.sh: not a git checkout: set SOURCE_DATE_EPOCH" >&2
+        exit 1
+    }
+fi
+export SOURCE_DATE_EPOCH
+
 # Each build configured afresh: a cache left by an older configure (flags of
 # an earlier toolchain file) never reaches a release file.
 cmake --preset dos --fresh

@@ -1,66 +1,167 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the program for every PC and runs
-# every test: the simulated PC, the built programs on Linux, on the x87,
-# under AddressSanitizer and UndefinedBehaviorSanitizer, in DOSBox and under
-# Wine; then the release files, and the Debian package installed and removed.
-# Runs as any user: packages are installed only when some are missing.
-set -euo pipefail
+# every test, suite by suite: the simulated PC and the built programs on
+# Linux, under AddressSanitizer and UndefinedBehaviorSanitizer, on the x87
+# (g++ and clang), on a big-endian s390x under qemu-user, in DOSBox and
+# under Wine; the release files, built twice and compared, and the Debian
+# package installed and removed; the web page in Chromium.
+# A suite that fails, or cannot run for want of a package or of another
+# suite, is named at the end and the others still run; the exit code is then 1.
+# Runs as any user: packages are installed only when some are missing, and
+# never so that apt removes one.
+set -uo pipefail
 cd "$(dirname "$0")/.."
+jobs=$(nproc)
 
-packages=(
-    cmake g++ make python3
-    libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-    tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
-    dpkg-dev man-db groff-base lintian speedtest-cli
-    clang qemu-user-static binutils-s390x-linux-gnu libc6-dev-s390x-cross
-    libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross
-    nodejs chromium chromium-driver python3-selenium python3-pil
-)
+# --- The suites, in the order they run ---------------------------------------
+# Each is one block: `suite NAME PACKAGE...` names the Debian packages it
+# needs; `run_NAME` runs it (by default the CMake preset NAME: configure,
+# build, ctest), each command a `step`; `after[NAME]=OTHER` runs it only once
+# OTHER has passed. Within a suite the first step that fails ends it.
+suites=()
+declare -A packages_of after
+suite() { suites+=("$1"); packages_of[$1]="${*:2}"; }
 
-missing=()
-for package in "${packages[@]}"; do
-    status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
-    [ "$status" = "install ok installed" ] || missing+=("$package")
-done
-command -v npm >/dev/null || missing+=(npm) # Debian's nodejs comes without it
+failed_step=$(mktemp)
+trap 'rm -f "$failed_step"' EXIT
+step() { printf '%s\n' "$*" >"$failed_step"; "$@"; }
 
-cannot_install() {
-    echo "scripts/test.sh: cannot install the missing packages: ${missing[*]}" >&2
-    echo "Install them as root, then run scripts/test.sh again:" >&2
-    echo "    apt-get update && apt-get install ${missing[*]}" >&2
-    exit 1
+preset() {
+    step cmake --preset "$1"
+    step cmake --build --preset "$1" -j "$jobs"
+    step ctest --preset "$1"
 }
 
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || cannot_install
-        as_root=(sudo)
+native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
+        tmux ncurses-bin perl man-db groff-base)
+
+# The emulators package of the web page, from the npm registry: the dos
+# suite runs SPEEDTST.COM in its DOSBox-X too (that test is skipped without
+# it), and the web suite serves it.
+suite emulators nodejs npm
+run_emulators() {
+    step npm ci --prefix web --no-audit --no-fund --loglevel=error ||
+        { echo "(so the dos suite skips its DOSBox-X run)" >>"$failed_step" && return 1; }
+}
+
+suite tests "${native[@]}"
+suite sanitize "${native[@]}"
+suite x87 cmake g++ g++-multilib googletest
+suite x87-clang cmake clang g++-multilib googletest
+suite s390x cmake clang googletest qemu-user-static binutils-s390x-linux-gnu \
+    libc6-dev-s390x-cross libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross
+suite dos cmake g++ python3 dosbox
+suite windows cmake g++-mingw-w64-x86-64 wine wine64 tmux python3
+
+# Two release builds of one commit give the same bytes; then the package.
+suite release cmake g++ libncurses-dev dpkg-dev g++-mingw-w64-x86-64 \
+    python3 man-db groff-base lintian speedtest-cli dpkg-repack
+run_release() {
+    step scripts/release.sh build/release
+    step scripts/release.sh build/release-again
+    (cd build/release && step sha256sum --check SHA256SUMS)
+    step diff build/release/SHA256SUMS build/release-again/SHA256SUMS
+    step tests/package/package_test.sh build/release/speedtst_*.deb
+}
+
+suite web chromium chromium-driver python3-selenium python3-pil
+after[web]=emulators
+run_web() {
+    step web/build.sh
+    step cmake -S tests/web -B build/web-tests
+    step ctest --test-dir build/web-tests --output-on-failure -j "$jobs"
+}
+
+# --- Packages ----------------------------------------------------------------
+installed() {
+    if [ "$1" = npm ]; then # Debian's nodejs comes without it; another nodejs may bring it
+        command -v npm >/dev/null
+    else
+        [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == *" ok installed" ]]
+    fi
+}
+
+missing_of() { # the packages of the suites named that are not installed
+    local name package
+    for name in "$@"; do
+        for package in ${packages_of[$name]}; do installed "$package" || echo "$package"; done
+    done | sort -u
+}
+
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+
+# Installs the packages, unless apt would remove any to do it (it resolves a
+# conflict by removing the other side): then it stops, naming each package
+# of the conflict and what it would remove.
+install() {
+    local package removed conflicts=()
+    for package in "$@"; do
+        removed=$(apt-get install -s --no-install-recommends "$package" 2>/dev/null |
+                      awk '$1 == "Remv" {print $2}' | paste -sd ' ')
+        [ -z "$removed" ] || conflicts+=("$package would remove: $removed")
+    done
+    if [ ${#conflicts[@]} -gt 0 ]; then
+        echo "scripts/test.sh: installing what the tests need would remove packages;" >&2
+        echo "nothing installed, nothing tested:" >&2
+        printf '    %s\n' "${conflicts[@]}" >&2
+        exit 1
+    fi
+    apt_get install -y --no-install-recommends --no-remove "$@"
+}
+
+install_missing() {
+    local missing name
+    mapfile -t missing < <(missing_of "${suites[@]}")
+    [ ${#missing[@]} -gt 0 ] || return 0
+    if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
+        echo "=== cannot install ${missing[*]}: not root, and no sudo"
+        return 0
     fi
     echo "=== installing ${missing[*]}"
-    "${as_root[@]}" apt-get update || cannot_install
-    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends "${missing[@]}" || cannot_install
-fi
+    apt_get update || echo "=== apt-get update failed: installing from the lists there are"
+    install "${missing[@]}" && return 0
+    # Some package out of reach: each suite gets what it can.
+    for name in "${suites[@]}"; do
+        mapfile -t missing < <(missing_of "$name")
+        [ ${#missing[@]} -eq 0 ] || install "${missing[@]}" || true
+    done
+}
 
-# The emulators package of the web page: the dos preset runs SPEEDTST.COM
-# in its DOSBox-X too, on a PC without a coprocessor.
-npm ci --prefix web --no-audit --no-fund --loglevel=error
-
-jobs=$(nproc)
-for preset in tests sanitize x87 x87-clang s390x dos windows; do
-    echo "=== $preset"
-    cmake --preset "$preset"
-    cmake --build --preset "$preset" -j "$jobs"
-    ctest --preset "$preset"
+# --- The run -----------------------------------------------------------------
+install_missing
+declare -A passed
+failed=()
+for name in "${suites[@]}"; do
+    echo "=== $name"
+    mapfile -t missing < <(missing_of "$name")
+    needed=${after[$name]:-}
+    if [ ${#missing[@]} -gt 0 ]; then
+        failed+=("$name: not run, missing ${missing[*]} (apt-get install ${missing[*]})")
+        continue
+    fi
+    if [ -n "$needed" ] && [ -z "${passed[$needed]:-}" ]; then
+        failed+=("$name: not run, it needs the $needed suite")
+        continue
+    fi
+    : >"$failed_step"
+    ( # on its own, not in a condition, so that its first failing step ends it
+        set -e
+        if declare -F "run_$name" >/dev/null; then "run_$name"; else preset "$name"; fi
+    )
+    status=$?
+    if [ "$status" -eq 0 ]; then
+        passed[$name]=yes
+    else
+        at=$(paste -sd ' ' "$failed_step")
+        failed+=("$name: failed${at:+ at: $at}")
+    fi
 done
 
-echo "=== release files and the Debian package"
-scripts/release.sh build/release
-(cd build/release && sha256sum --check SHA256SUMS)
-tests/package/package_test.sh build/release/speedtst_*.deb
-
-echo "=== the web page in headless Chromium"
-web/build.sh
-cmake -S tests/web -B build/web-tests
-ctest --test-dir build/web-tests --output-on-failure -j "$jobs"
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "=== scripts/test.sh: ${#failed[@]} of ${#suites[@]} suites did not pass:"
+    printf '    %s\n' "${failed[@]}"
+    exit 1
+fi
+echo "=== scripts/test.sh: all ${#suites[@]} suites passed"

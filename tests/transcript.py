@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """What a whole run writes, worked out independently of the program: the
 number text of a Single, the rating of an average, and the check of a
-transcript (the exact shape of its lines, each number in number text, the
-average of the four samples and the rating of that average). The tests of
-every PC's program share it.
+transcript (the exact shape of its lines, each sample the number text of a
+count, the average the text of an average of such counts and the rating
+that of such an average). The tests of every PC's program share it.
 
 Usage: transcript.py FILE   checks the redirected output of a run
 """
@@ -69,6 +69,7 @@ def rating_of(average):
 
 
 NUMBER_LINE = re.compile(r"^[ -](\d+|\d*\.\d*[1-9]|\d(\.\d*[1-9])?E[+-]\d\d) $")
+CEILING = 2**24  # a count stops there: 2^24 + 1 rounds to 2^24 as a Single
 
 
 def value_of(line):
@@ -83,43 +84,62 @@ def transcript_lines(data):
     return data.decode("ascii").split("\r\n")[:-1]
 
 
+def counts_of(text):
+    """The whole counts from 0 to 2^24 whose number text is the text: one
+    below 10^7, where the text is exact; above, up to ten that round to its
+    seven digits (2^24 - 1 and 2^24 share the ceiling's text)."""
+    if not NUMBER_LINE.match(text):
+        return []
+    value = Decimal(text)
+    unit = 10 ** max(0, value.adjusted() - 6)  # of the text's last digit
+    nearest = int(value)
+    return [count for count in range(max(0, nearest - unit), min(CEILING, nearest + unit) + 1)
+            if number_text(float(count)) == text]
+
+
+def averages_of(samples):
+    """Every average the program makes of one count from each sample's set:
+    the counts added in order, each sum rounded to a Single, then / 4."""
+    sums = {0.0}
+    for counts in samples:
+        sums = {single(count + total) for count in counts for total in sums}
+    return {single(total / 4) for total in sums}
+
+
+def rating_lines(average):
+    rating = rating_of(average)
+    return (["More than 32"] if rating == 100 else []) + [
+        "The Speed is About " + number_text(float(rating))]
+
+
 def expected_report(counts):
     """The lines after four exact counts: the average and the rating lines."""
-    total = 0.0
-    for count in counts:
-        total = single(single(count) + total)
-    average = single(total / 4)
-    rating = rating_of(average)
-    return [number_text(average)] + (["More than 32"] if rating == 100 else []) + [
-        "The Speed is About " + number_text(float(rating))]
+    (average,) = averages_of([count] for count in counts)
+    return [number_text(average)] + rating_lines(average)
 
 
 def whole_run_problems(lines):
-    """What is wrong with the lines of a whole run; empty when nothing is."""
+    """What is wrong with the lines of a whole run; empty when nothing is.
+    A sample's text stands for every count it can be the text of, so the
+    average must be the text of an average of such counts, and the rating
+    that of an average with that text."""
     if len(lines) not in (6, 7):
         return ["expected 6 or 7 lines, got %d: %r" % (len(lines), lines)]
-    problems = ["not a number line: %r" % line for line in lines[:5] if not NUMBER_LINE.match(line)]
+    samples = [counts_of(line) for line in lines[:4]]
+    problems = ["sample %r is the number text of no count from 0 to 2^24" % line
+                for line, counts in zip(lines[:4], samples) if not counts]
     if problems:
         return problems
-    samples = [value_of(line) for line in lines[:4]]
-    if any(s != int(s) or s < 0 or s > 2**24 for s in samples):
-        return ["a sample is not a count: %r" % samples]
-    if all(s < 10**7 for s in samples):  # written exactly
-        for line, sample in zip(lines[:4], samples):
-            if number_text(sample) != line:
-                problems.append("sample %r is not in number text" % line)
-        if lines[4:] != expected_report(samples):
-            problems.append("after the samples %r: %r, expected %r" %
-                            (samples, lines[4:], expected_report(samples)))
-        return problems
-    average = sum(samples) / 4
-    if abs(value_of(lines[4]) - average) > 1e-6 * average + 1:  # each text is rounded to 7 digits
-        problems.append("average %r is not the average of %r" % (lines[4], samples))
-    rating = rating_of(value_of(lines[4]))
-    expected = (["More than 32"] if rating == 100 else []) + [
-        "The Speed is About " + number_text(float(rating))]
-    if lines[5:] != expected:
-        problems.append("rating lines %r, expected %r" % (lines[5:], expected))
+    averages = averages_of(samples)
+    written = sorted(average for average in averages if number_text(average) == lines[4])
+    if not written:
+        return ["after the samples %r: average %r, expected %s" % (
+            lines[:4], lines[4], " or ".join(repr(text) for text in
+                                             sorted({number_text(a) for a in averages})))]
+    reports = sorted({tuple(rating_lines(average)) for average in written})
+    if tuple(lines[5:]) not in reports:
+        problems.append("after the average %r: %r, expected %s" % (
+            lines[4], lines[5:], " or ".join(repr(list(report)) for report in reports)))
     return problems
 
 
@@ -130,6 +150,37 @@ def check(data):
     return whole_run_problems(lines)
 
 
+def crlf(*lines):
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+CEILING_TEXT = " 1.677722E+07 "
+RATED_100 = ("More than 32", "The Speed is About  100 ")
+
+# Transcripts and whether they are a whole run's.
+TRANSCRIPTS = [
+    (crlf(" 133 ", " 134 ", " 133 ", " 133 ", " 133.25 ", "The Speed is About  1 "), True),
+    (crlf(" 133 ", " 134 ", " 133 ", " 133 ", " 133.5 ", "The Speed is About  1 "), False),
+    (crlf(" 133 ", " 134 ", " 133 ", " 133 ", " 133.25 ") + b"The Speed is About  1 \n", False),
+    (crlf(" 133 ", " 133 ", " 133 ", " 133 ", " 133 ", "The Speed is About  2 "), False),
+    (crlf(" 1064 ", " 1064 ", " 1064 ", " 1064 ", " 1064 ", "The Speed is About  0 "), True),
+    # A fast PC: most samples reach the ceiling, whose text rounds 2^24 up.
+    (crlf(CEILING_TEXT, CEILING_TEXT, " 1.629971E+07 ", CEILING_TEXT, " 1.665784E+07 ", *RATED_100),
+     True),
+    (crlf(*[CEILING_TEXT] * 5, *RATED_100), True),
+    (crlf(CEILING_TEXT, CEILING_TEXT, " 1.629971E+07 ", CEILING_TEXT, " 1.665785E+07 ", *RATED_100),
+     False),
+    (crlf(*[CEILING_TEXT] * 5, "The Speed is About  0 "), False),
+    (crlf(" 1.677723E+07 ", *[CEILING_TEXT] * 4, *RATED_100), False),  # above the ceiling
+    (crlf(" 16777217 ", *[CEILING_TEXT] * 4, *RATED_100), False),  # more digits than number text
+    (crlf(" 1E+07 ", " 1E+07 ", " 1E+07 ", " 1E+07 ", " 1E+07 ", *RATED_100), True),
+    # Each sum is rounded to a Single: the third, 29999997, is stored as
+    # 29999996 and the fourth, 39999994, as 39999992: the average is 9999998.
+    (crlf(" 9999999 ", " 9999999 ", " 9999999 ", " 9999998 ", " 9999998 ", *RATED_100), True),
+    (crlf(" 9999999 ", " 9999999 ", " 9999999 ", " 9999998 ", " 9999999 ", *RATED_100), False),
+]
+
+
 def self_test():
     cases = {0.0: " 0 ", 133.25: " 133.25 ", 0.25: " .25 ", -133.25: "-133.25 ",
              1234567.5: " 1234568 ", 16777216.0: " 1.677722E+07 ", 10000000.0: " 1E+07 ",
@@ -137,10 +188,9 @@ def self_test():
     for value, text in cases.items():
         assert number_text(value) == text, (value, number_text(value), text)
     assert [rating_of(a) for a in (83, 83.25, 1064, 4400, 4500, 4500.25)] == [0, 1, 0, 0, 0, 100]
-    good = b" 133 \r\n 134 \r\n 133 \r\n 133 \r\n 133.25 \r\nThe Speed is About  1 \r\n"
-    assert check(good) == []
-    assert check(good.replace(b"133.25", b"133.5")) != []
-    assert check(good.replace(b"\r\nThe", b"\nThe")) != []
+    assert counts_of(CEILING_TEXT) == [CEILING - 1, CEILING]
+    for data, whole_run in TRANSCRIPTS:
+        assert (check(data) == []) == whole_run, (data, check(data))
 
 
 if __name__ == "__main__":

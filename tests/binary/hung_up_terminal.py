@@ -44,7 +44,8 @@ status = run.wait(timeout=30)
 ended = time.monotonic()
 report = (f"{kind} terminal, TERM={term}: exit status {status}, "
           f"ended {ended - hung_up:.1f} s after the hangup, {ended - started:.1f} s after the start")
-# A run that went on would last its seven seconds or more.
-good = status == 0 and ended - started < 6.5
+# A run that went on would last its seven seconds or more of the clock, on
+# any machine: from its first second's edge to the end of its fourth count.
+good = status == 0 and ended - started < 7
 print(("ok   " if good else "FAIL ") + report)
 sys.exit(0 if good else 1)

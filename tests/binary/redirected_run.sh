@@ -12,6 +12,17 @@ trap 'rm -rf "$work"' EXIT
 
 bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' '; }
 
+# A whole run lasts seven seconds or more of the clock, on any machine: from
+# its first second's edge to the end of its fourth count.
+microseconds() { echo "${EPOCHREALTIME//[!0-9]/}"; }
+seven_seconds_since() { [ $(($(microseconds) - $1)) -ge 7000000 ] && echo yes || echo no; }
+
+# Waits until the file holds a sample line.
+until_a_sample_in() {
+    local deadline=$((SECONDS + 20))
+    until grep -q $'\r$' "$1" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done
+}
+
 case $case_name in
 ends-at-once)
     # The first key poll meets the end of input: nothing is written.
@@ -38,10 +49,10 @@ transcript)
     ;;
 full-disk)
     # A write the disk cannot take is let go: the run goes on to its end.
-    start=$SECONDS
+    start=$(microseconds)
     "$program" </dev/zero >/dev/full
     expect "exit code" 0 $?
-    expect "ran its seven seconds or more" yes "$([ $((SECONDS - start)) -ge 7 ] && echo yes)"
+    expect "ran its seven seconds or more" yes "$(seven_seconds_since "$start")"
     ;;
 device-errors)
     # A directory as input: the first read fails.
@@ -56,18 +67,21 @@ device-errors)
     ;;
 dead-output)
     # A pipe whose reader is gone, and a closed standard output: the first
-    # sample cannot be written, nor "ERROR"; the run ends at once with 0.
-    start=$SECONDS
+    # sample cannot be written, nor "ERROR"; the run ends there with 0.
+    start=$(microseconds)
     "$program" </dev/zero | true
     expect "closed pipe: exit code" 0 "${PIPESTATUS[0]}"
+    expect "closed pipe: ended before a whole run's seven seconds" no "$(seven_seconds_since "$start")"
+    start=$(microseconds)
     "$program" </dev/zero >&-
     expect "closed output: exit code" 0 $?
-    expect "both ended after their first sample" yes "$([ $((SECONDS - start)) -le 5 ] && echo yes)"
+    expect "closed output: ended before a whole run's seven seconds" no \
+        "$(seven_seconds_since "$start")"
     ;;
 arithmetic-fault)
     # A floating-point fault signal during the run is a failure like any other.
     "$program" </dev/zero >"$work/out" &
-    sleep 2.5 # past the first sample
+    until_a_sample_in "$work/out"
     kill -FPE $!
     wait $!
     expect "exit code" 0 $?
@@ -79,8 +93,7 @@ nohup)
     # Started by nohup, the hangup signal is ignored: the run goes to its end.
     nohup "$program" </dev/zero >"$work/out" 2>/dev/null &
     pid=$!
-    deadline=$((SECONDS + 20))
-    until [ -s "$work/out" ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.05; done # a sample
+    until_a_sample_in "$work/out"
     kill -s HUP "$pid"
     wait "$pid"
     expect "exit code" 0 $?
@@ -90,11 +103,10 @@ nohup)
 file-size-limit)
     # A file size limit reached: with SIGXFSZ ignored the write fails with
     # EFBIG and is let go like a full disk; otherwise that signal ends the run.
-    start=$SECONDS
+    start=$(microseconds)
     (ulimit -f 0 && trap '' XFSZ && exec "$program" </dev/zero >"$work/out")
     expect "SIGXFSZ ignored: exit code" 0 $?
-    expect "SIGXFSZ ignored: ran its seven seconds or more" yes \
-        "$([ $((SECONDS - start)) -ge 7 ] && echo yes)"
+    expect "SIGXFSZ ignored: ran its seven seconds or more" yes "$(seven_seconds_since "$start")"
     { (ulimit -f 0 && exec "$program" </dev/zero >"$work/out"); } 2>/dev/null # no report of it
     status=$?
     expect "SIGXFSZ not ignored: ended by it" $((128 + $(kill -l XFSZ))) $status

@@ -2,7 +2,9 @@
 # The Debian package: its fields and files, Debian's rules (lintian), then,
 # as root, dpkg -i beside speedtest-cli (over an older version too), the
 # installed command run with no terminal at all, its man page, and removal
-# leaving nothing behind. Not as root, the package is checked unpacked
+# leaving nothing behind. A speedtst package installed before is saved
+# first (dpkg-repack) and put back afterwards as it was. Not as root, or
+# when such a package cannot be saved, the package is checked unpacked
 # instead, and installing and removing it are reported as skipped.
 # Usage: package_test.sh PACKAGE.deb
 set -u
@@ -76,12 +78,40 @@ lintian --fail-on error,warning "$package" >"$work/lintian" 2>&1
 expect "lintian finds no error and no warning" 0 $?
 grep -v 'root privileges' "$work/lintian"
 
-if [ "$(id -u)" -ne 0 ]; then
+skip_installing() { # why
     check_run "the unpacked command" "$work/unpacked/usr/bin/speedtst"
     check_page "the unpacked man page" -l "$work/unpacked/usr/share/man/man1/speedtst.1.gz"
-    echo "SKIP installing and removing the package: dpkg -i needs root"
+    echo "SKIP installing and removing the package: $1"
     exit $((failures > 0))
-fi
+}
+
+[ "$(id -u)" -eq 0 ] || skip_installing "dpkg -i needs root"
+
+# --- a speedtst package installed before: saved, put back at the end -----------
+before=$(dpkg-query -W -f='${Status}|${Version}' speedtst 2>/dev/null)
+case $before in
+"" | *" not-installed|"*) before="" ;;
+*" ok installed|"*)
+    command -v dpkg-repack >/dev/null ||
+        skip_installing "speedtst ${before#*|} is installed, and dpkg-repack, to save it, is not"
+    mkdir "$work/saved"
+    (cd "$work/saved" && dpkg-repack speedtst >"$work/repack.log" 2>&1) ||
+        skip_installing "dpkg-repack cannot save the installed speedtst: $(tail -1 "$work/repack.log")"
+    selection=$(dpkg --get-selections speedtst)
+    automatic=$(apt-mark showauto speedtst 2>/dev/null)
+    ;;
+*) skip_installing "speedtst is in dpkg's state '${before%|*}', which this test would change" ;;
+esac
+
+put_back() {
+    [ -n "$before" ] || return 0
+    dpkg_unlocked --install "$work"/saved/*.deb >/dev/null
+    dpkg --set-selections <<<"$selection"
+    [ -z "$automatic" ] || apt-mark auto speedtst >/dev/null
+    before=""
+}
+trap 'put_back; rm -rf "$work"' EXIT
+trap 'exit 1' HUP INT TERM
 
 # --- installed, as root ----------------------------------------------------------
 expect "speedtest-cli is installed, with /usr/bin/speedtest" "speedtest-cli: /usr/bin/speedtest" \
@@ -117,4 +147,12 @@ dpkg_unlocked --purge speedtst >/dev/null
 expect "dpkg -P" 0 $?
 expect "the package is gone" "" "$(dpkg-query -W -f='${Status}' speedtst 2>/dev/null)"
 expect "speedtest-cli's command is still there" yes "$([ -x /usr/bin/speedtest ] && echo yes)"
+
+if [ -n "$before" ]; then
+    was="$before $selection $automatic"
+    put_back
+    expect "the speedtst installed before is back as it was" "$was" \
+        "$(dpkg-query -W -f='${Status}|${Version}' speedtst) $(dpkg --get-selections speedtst) $(
+            apt-mark showauto speedtst)"
+fi
 exit $((failures > 0))

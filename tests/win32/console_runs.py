@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from wine_runs import RUN_TIMEOUT, SAMPLE_LINE, WINE, Checks, number_text, transcript_lines, \
+from wine_runs import RUN_TIMEOUT, WINE, Checks, is_sample, number_text, transcript_lines, \
     rating_of, whole_run_problems, wine_environment
 
 case, program = sys.argv[1], os.path.abspath(sys.argv[2])
@@ -68,7 +68,7 @@ def sample_on_row(row):
     """A sample shows on the row."""
     def ready():
         rows = screen_rows()
-        return len(rows) > row and SAMPLE_LINE.fullmatch(rows[row] + " ")
+        return len(rows) > row and is_sample(rows[row])
     return ready
 
 
@@ -137,7 +137,7 @@ def scroll():
         samples, average, tail = shown[:1], shown[1], shown[2:]
     else:
         samples, average, tail = shown[:2], shown[2], shown[3:]
-    checks.check(all(SAMPLE_LINE.fullmatch(row + " ") for row in samples),
+    checks.check(all(is_sample(row) for row in samples),
                  "samples above the average", repr(shown))
     rating = rating_of(float(average)) if re.fullmatch(r" [\d.E+]+", average) else None
     expected = (["More than 32"] if rating == 100 else []) + [
@@ -247,7 +247,7 @@ def quit_key():
     if rows is None:
         return
     written = [row for row in rows if row]
-    checks.check(written and len(written) < 6 and all(SAMPLE_LINE.fullmatch(row + " ")
+    checks.check(written and len(written) < 6 and all(is_sample(row)
                                                      for row in written),
                  "the run ended after its samples so far, with no rating", repr(rows))
 

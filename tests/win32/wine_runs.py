@@ -4,13 +4,13 @@ The environment comes from the test's command line: WINEPREFIX (one shared
 prefix), WINE, WINESERVER and TMUX_PROGRAM."""
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from transcript import number_text, rating_of, transcript_lines, whole_run_problems  # noqa: E402,F401
+from transcript import counts_of, number_text, rating_of, transcript_lines, \
+    whole_run_problems  # noqa: E402,F401
 
 WINE = os.environ.get("WINE", "wine")
 RUN_TIMEOUT = 60  # a whole run lasts eight seconds
@@ -69,4 +69,7 @@ class Checks:
 
 # --- what a run writes ---------------------------------------------------------
 
-SAMPLE_LINE = re.compile(r" (\d+|\d\.\d{1,6}E\+\d\d) ")
+def is_sample(row):
+    """A row of the screen shows a sample: the number text of a count, but
+    for its last blank."""
+    return bool(counts_of(row + " "))

@@ -126,18 +126,28 @@ async function runOnce() {
     say(rating === null
       ? `The run at ${cycles} cycles has ended without a rating.`
       : `The run at ${cycles} cycles has ended: it rates ${rating}.`, "done");
+    sessionStorage.removeItem(INTERRUPTED);
   } catch (error) {
+    // A run cut short leaves its mark for the page the browser may load anew.
     if (error instanceof RunCutShort) {
       sayCutShort();
     } else {
+      sessionStorage.removeItem(INTERRUPTED);
       clearScreen();
       say(error instanceof RunError ? error.message : `The run failed: ${error.message || error}`, "error");
     }
   } finally {
     run = null;
-    sessionStorage.removeItem(INTERRUPTED);
     setBusy(false);
   }
+}
+
+// Back on the page as it was left (the back/forward cache), or loaded anew.
+function sayIfCutShort() {
+  if (sessionStorage.getItem(INTERRUPTED) === null) return false;
+  sessionStorage.removeItem(INTERRUPTED);
+  sayCutShort();
+  return true;
 }
 
 // Only keys typed on the screen reach the emulated PC.
@@ -165,18 +175,14 @@ async function start() {
     return;
   }
   setBusy(false);
-  if (sessionStorage.getItem(INTERRUPTED) !== null) {
-    sessionStorage.removeItem(INTERRUPTED);
-    sayCutShort();
-  } else {
-    say("Choose a speed and press Run.");
-  }
+  if (!sayIfCutShort()) say("Choose a speed and press Run.");
   runButton.addEventListener("click", runOnce);
   screen.addEventListener("keydown", (event) => forwardKey(event, true));
   screen.addEventListener("keyup", (event) => forwardKey(event, false));
   screen.addEventListener("blur", () => run && run.releaseKeys());
   window.addEventListener("blur", () => run && run.releaseKeys());
   window.addEventListener("pagehide", () => run && run.leave());
+  window.addEventListener("pageshow", (event) => event.persisted && sayIfCutShort());
 }
 
 start();

@@ -136,7 +136,8 @@ class Firefox:
         except queue.Empty:
             self.process.kill()
             raise RuntimeError("Firefox did not offer WebDriver BiDi") from None
-        self.socket = websocket.create_connection(url + "/session", timeout=120)
+        # Firefox refuses a WebSocket that names an origin.
+        self.socket = websocket.create_connection(url + "/session", timeout=120, suppress_origin=True)
         self.next_id = 0
         self.errors = []
         self.urls = []

@@ -412,15 +412,15 @@ BROWSER_KEYS = [("KeyR", "ctrlKey"), ("ArrowLeft", "altKey"), ("KeyI", "ctrlKey"
 
 
 def keys_on_the_screen_only(page):
-    """One key of each kind during a run: a key typed off the screen stays
-    the page's; on the screen, F10 to F12 go to the PC; the browser's own
-    keys (reload, back, developer tools) stay the browser's; Tab leaves."""
+    """One key of each kind during a run, on the screen, which has the
+    focus once the run starts: F10 to F12 go to the PC; the browser's own
+    keys (reload, back, developer tools) stay the browser's; Tab leaves the
+    screen, and a key typed off it stays the page's."""
     page.browser.add_init_script(KEY_RECORDER)
     page.open()
     page.wait_until_ready()
     page.start_run(slow_setting()["cycles"])
-    page.browser.keys(press("a"))  # Run has the focus
-    page.browser.click("screen")
+    expect(page.js("document.activeElement === document.getElementById('screen')"), "the screen has no focus")
     page.browser.keys(press(F10) + press(F11) + press(F12))
     kept = [page.js(f"document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown',"
                     f" {{ code: '{code}', {', '.join(f'{flag}: true' for flag in flags)},"
@@ -434,7 +434,7 @@ def keys_on_the_screen_only(page):
     function_keys = [[key, pressed] for key in (F10_KEY, F11_KEY, F12_KEY) for pressed in (True, False)]
     expect(sent == function_keys, f"keys sent to the emulator: {sent}")
     keydowns = page.js("window.keydowns")
-    expected = [["KeyA", False], ["F10", True], ["F11", True], ["F12", True]] + [
+    expected = [["F10", True], ["F11", True], ["F12", True]] + [
         [code, False] for code, *_ in BROWSER_KEYS] + [["Tab", False], ["KeyA", False]]
     expect(keydowns == expected, f"the keydowns, as [code, taken from the browser]: {keydowns}")
     check_no_console_errors(page)

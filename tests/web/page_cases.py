@@ -216,7 +216,7 @@ def check_requests_stay_local(page):
 def check_loaded_from_site(page, also=frozenset()):
     paths = set(page.site.paths("GET")) | set(page.site.paths("HEAD"))
     expect(paths <= PAGE_FILES | also, f"requests for {sorted(paths - PAGE_FILES - also)}")
-    failed = [request for request in page.site.requests if request[2] >= 400]
+    failed = [request for request in page.site.requests if request[2] >= 400 and request[1] not in also]
     expect(failed == [], f"requests that failed: {failed}")
 
 
@@ -476,7 +476,7 @@ def back_after_leaving(page):
     page.wait_until_ready()
     page.start_run(slow_setting()["cycles"])
     wait_for(lambda: "sample 2 of" in page.status()[0], 60, "the second sample")
-    page.browser.open(page.site.url + "emulators/LICENSE")
+    page.browser.open(page.site.url + OTHER_PAGE)
     page.browser.back()
     wait_for(lambda: page.js("window.pageShows && window.pageShows.length > 0 && document.readyState === 'complete'"),
              30, "the page to come back")
@@ -485,8 +485,15 @@ def back_after_leaving(page):
     check_cut_short(page)
     looked_for = sorted(path for path in page.site.paths("HEAD") if path in EMULATOR_FILES)
     expect(looked_for == sorted(EMULATOR_FILES), f"the emulator's files looked for: {looked_for}")
-    check_loaded_from_site(page, also={"/emulators/LICENSE"})
+    # Firefox looks for /favicon.ico once it has shown the other page, though that names its icon.
+    check_loaded_from_site(page, also={"/" + OTHER_PAGE, "/favicon.ico"} if page.browser.name == "firefox"
+                           else {"/" + OTHER_PAGE})
     check_no_console_errors(page)
+
+
+OTHER_PAGE = "other.html"
+back_after_leaving.added = {OTHER_PAGE: '<!doctype html><html lang="en"><meta charset="utf-8"><title>Another page</title>'
+                                         '<link rel="icon" href="data:,"><p>Another page of the site.</p>'}
 
 
 # Every CommandInterface the emulator gives never answers exit().
@@ -632,6 +639,8 @@ def main():
         shutil.copytree(site, folder / "site")
         if hasattr(case, "removed"):
             (folder / "site" / case.removed).unlink()
+        for added, text in getattr(case, "added", {}).items():
+            (folder / "site" / added).write_text(text)
         run_case(browser_name, case, str(folder / "site"))
     except Failure as failure:
         print(f"{browser_name} {name}: {failure}")

@@ -12,7 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
     tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
     dpkg-dev man-db groff-base lintian speedtest-cli
-    nodejs chromium chromium-driver python3-selenium python3-pil
+    nodejs chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket
 )
 
 missing=()
@@ -58,7 +58,7 @@ scripts/release.sh build/release
 (cd build/release && sha256sum --check SHA256SUMS)
 tests/package/package_test.sh build/release/speedtst_*.deb
 
-echo "=== the web page in headless Chromium"
+echo "=== the web page in headless Chromium and Firefox ESR"
 web/build.sh
 cmake -S tests/web -B build/web-tests
 ctest --test-dir build/web-tests --output-on-failure -j "$jobs"

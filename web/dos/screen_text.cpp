@@ -40,7 +40,8 @@ uint16_t row_length(uint16_t page_start, uint16_t columns, uint16_t row) {
 void com_main() {
     const uint16_t columns = dos::peek_word(dos::BIOS_DATA_SEGMENT, COLUMNS_WORD);
     const uint16_t page_start = dos::peek_word(dos::BIOS_DATA_SEGMENT, PAGE_START_WORD);
-    const uint16_t rows = static_cast<uint16_t>(dos::peek_byte(dos::BIOS_DATA_SEGMENT, LAST_ROW_BYTE) + 1);
+    const uint16_t rows =
+        static_cast<uint16_t>(dos::peek_byte(dos::BIOS_DATA_SEGMENT, LAST_ROW_BYTE) + 1);
     uint16_t used = rows;
     while (used > 0 && row_length(page_start, columns, used - 1) == 0) --used;
     if (columns <= MAX_COLUMNS) {

@@ -321,6 +321,18 @@ document.addEventListener("DOMContentLoaded", () => {
 });
 """
 
+# How many ImageData the page makes.
+IMAGE_DATA_COUNTER = """
+window.imageDataMade = 0;
+const MadeHere = ImageData;
+window.ImageData = class extends MadeHere {
+  constructor(...rest) {
+    super(...rest);
+    window.imageDataMade += 1;
+  }
+};
+"""
+
 X, Y, Z, C, Q, ENTER_KEY, PAUSE_KEY, CONTROL_KEY = 88, 89, 90, 67, 81, 257, 284, 341
 F10_KEY, F11_KEY, F12_KEY = 299, 300, 301
 
@@ -344,9 +356,10 @@ def slow_run(page):
     """A whole run at a slow speed: the counts arrive one by one on the
     screen as the progress goes on; with Run pressed again and keys typed
     (Ctrl+C, Ctrl+Break and Pause among them) and held down during it. Then
-    the transcript, the rating on the chart of the calibration."""
+    the transcript, the rating on the chart of the calibration; the frames
+    drawn through one ImageData."""
     setting = slow_setting()
-    page.browser.add_init_script(KEY_RECORDER + STATUS_RECORDER)
+    page.browser.add_init_script(KEY_RECORDER + STATUS_RECORDER + IMAGE_DATA_COUNTER)
     page.open()
     page.wait_until_ready()
     check_speeds(page)
@@ -381,6 +394,8 @@ def slow_run(page):
                    " return [box.width, box.height]; })()")
     expect(size == [640, 400], f"the screen is shown at {size}, not 640x400")
     check_chart(page, setting["cycles"], float(lines[SAMPLES]))
+    made = page.js("window.imageDataMade")
+    expect(0 < made <= 2, f"{made} ImageData made for the frames: one for each size of the screen")
     expect(page.site.paths().count("/SPEEDTST.COM") == 1,
            f"{page.site.paths().count('/SPEEDTST.COM')} runs were started")
     check_loaded_from_site(page)

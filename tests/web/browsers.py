@@ -20,7 +20,7 @@ FIREFOX = "/usr/bin/firefox-esr"
 WINDOW = (1000, 1400)
 
 # WebDriver's key values (Selenium's Keys have the same).
-CONTROL, SHIFT, ALT = "\ue009", "\ue008", "\ue00a"
+CONTROL = "\ue009"
 TAB, RETURN, PAUSE = "\ue004", "\ue006", "\ue00b"
 F10, F11, F12 = "\ue03a", "\ue03b", "\ue03c"
 

@@ -551,7 +551,8 @@ def states_after_a_run(page):
 
 def phone(page):
     """At 390x844: short labels that fit, the screen as wide as the page and
-    drawn crisp, and nothing moves during a run."""
+    drawn crisp, and nothing moves during a run (at the fastest speed, which
+    rates 100 after the line "More than 32")."""
     page.browser.set_viewport(390, 844)
     page.browser.add_init_script(STATUS_RECORDER)
     page.open()
@@ -571,10 +572,14 @@ def phone(page):
     expect(abs(layout["screen"] - layout["width"]) < 1, f"the screen is not as wide as the page: {layout}")
     expect(abs(layout["height"] - layout["screen"] * 400 / 640) < 1, f"the screen is out of shape: {layout}")
     expect(layout["rendering"] == "pixelated", f"the screen is drawn {layout['rendering']!r}")
-    page.start_run(slow_setting()["cycles"])
+    fastest = max(speed["cycles"] for speed in page_speeds())
+    page.start_run(fastest)
     page.wait_for_end()
     tops = {top for _, top in page.js("window.statuses")}
     expect(len(tops) == 1, f"the screen moved during the run: {page.js('window.statuses')}")
+    lines, rating = check_transcript(page)
+    expect(rating == 100 and lines[-2] == "More than 32", f"at {fastest} cycles: {lines}")
+    check_chart(page, fastest, float(lines[SAMPLES]))
     check_no_console_errors(page)
 
 

@@ -4,7 +4,7 @@
 # Linux, under AddressSanitizer and UndefinedBehaviorSanitizer, on the x87
 # (g++ and clang), on a big-endian s390x under qemu-user, in DOSBox and
 # under Wine; the release files, built twice and compared, and the Debian
-# package installed and removed; the web page in Chromium.
+# package installed and removed; the web page in Chromium and Firefox.
 # A suite that fails, or cannot run for want of a package or of another
 # suite, is named at the end and the others still run; the exit code is then 1.
 # Runs as any user: packages are installed only when some are missing, and
@@ -64,7 +64,7 @@ run_release() {
     step tests/package/package_test.sh build/release/speedtst_*.deb
 }
 
-suite web chromium chromium-driver python3-selenium python3-pil
+suite web chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket
 after[web]=emulators
 run_web() {
     step web/build.sh

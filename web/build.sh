@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
-# Builds SPEEDTST.COM and lays out the page in build/web: the page's own
-# files, the program and the emulator's files from node_modules.
+# Builds SPEEDTST.COM and SCRNTEXT.COM and lays out the page in build/web:
+# the page's own files, the programs and the emulator's files from node_modules.
 # Serve it with: python3 -m http.server --bind 127.0.0.1 --directory build/web 8000
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset dos >/dev/null
-cmake --build --preset dos --target speedtst
+cmake --build --preset dos --target speedtst scrntext
 npm ci --prefix web --no-audit --no-fund --loglevel=error
 
 site=build/web
 rm -rf "$site"
 mkdir -p "$site/emulators"
-cp web/index.html web/style.css web/page.js web/dos-run.js web/keys.js \
-   web/speeds.json web/calibration.json "$site/"
-cp build/dos/SPEEDTST.COM "$site/"
+cp web/index.html web/style.css web/*.js web/speeds.json web/calibration.json "$site/"
+cp build/dos/SPEEDTST.COM build/dos/SCRNTEXT.COM "$site/"
 emulator=web/node_modules/emulators
 cp "$emulator/dist/emulators.js" "$emulator/dist/wdosbox.js" "$emulator/dist/wdosbox.wasm" \
    "$emulator/LICENSE" "$site/emulators/"

@@ -1,9 +1,11 @@
 // One run of SPEEDTST.COM on an emulated PC: DOSBox (from the emulators
 // package) at a fixed number of cycles, its text screen drawn on a canvas.
 //
-// The program's output goes to a file, so that the transcript is the bytes
-// it wrote; TYPE then puts the same lines on the screen, where a run on the
-// console would have left them.
+// The program writes to the screen, as on a PC, so that its counts appear
+// one by one. SCRNTEXT.COM, ours, then copies what it left on the text
+// screen to a file, which gives the transcript (see screen-text.js).
+
+import { screenRowsInUse } from "./screen-rows.js";
 
 const EMULATOR_FOLDER = "emulators/";
 const EMULATOR_FILES = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
@@ -37,8 +39,8 @@ RUN.BAT
 // emulated PC running (a bare GOTO loop starves the emulator's messages).
 const RUN_BAT = [
   "@echo off",
-  "SPEEDTST > OUT.TXT",
-  "type OUT.TXT",
+  "SPEEDTST",
+  "SCRNTEXT > SCREEN.TXT",
   "echo done> DONE.TXT",
   ":idle",
   "pause > NUL",
@@ -47,6 +49,9 @@ const RUN_BAT = [
 ].join("\r\n");
 
 export class RunError extends Error {}
+
+// The page was left during the run.
+export class RunCutShort extends Error {}
 
 export function webAssemblyWorks() {
   try {
@@ -57,20 +62,18 @@ export function webAssemblyWorks() {
   }
 }
 
-async function fetchBytes(url, what) {
+async function fetchBytes(name) {
   let response;
   try {
-    response = await fetch(url, { cache: "no-store" });
+    response = await fetch(name, { cache: "no-store" });
   } catch {
-    throw new RunError(`${what} could not be loaded (${url}).`);
+    throw new RunError(`${name} could not be loaded.`);
   }
-  if (!response.ok) {
-    throw new RunError(`${what} is missing from this folder (${url}: ${response.status}).`);
-  }
+  if (!response.ok) throw new RunError(`${name} is missing from this folder (${response.status}).`);
   return new Uint8Array(await response.arrayBuffer());
 }
 
-async function checkEmulatorFiles() {
+async function findEmulatorFiles() {
   const missing = [];
   for (const name of EMULATOR_FILES) {
     const response = await fetch(EMULATOR_FOLDER + name, { method: "HEAD", cache: "no-store" })
@@ -81,6 +84,14 @@ async function checkEmulatorFiles() {
     throw new RunError(
       `The emulator's files are missing from this folder: ${missing.join(", ") || "emulators.js did not load"}.`);
   }
+}
+
+// The emulator's files are looked for once a page.
+let emulatorFilesFound = null;
+
+function checkEmulatorFiles() {
+  emulatorFilesFound ??= findEmulatorFiles();
+  return emulatorFilesFound;
 }
 
 const ANSWER_MS = 15000; // the emulator answers a question between slices of emulation
@@ -97,59 +108,85 @@ function within(promise, what) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-function drawFrame(canvas, width, height, rgb, rgba) {
-  if (width === 0 || height === 0) return;
-  if (canvas.width !== width || canvas.height !== height) {
-    canvas.width = width;
-    canvas.height = height;
+// Draws the emulator's frames on a canvas, into one ImageData of the frame's size.
+class Painter {
+  constructor(canvas) {
+    this.canvas = canvas;
+    this.image = null;
   }
-  const image = new ImageData(width, height);
-  if (rgba) {
-    image.data.set(rgba.subarray(0, width * height * 4));
-  } else {
-    for (let from = 0, to = 0; to < image.data.length; from += 3, to += 4) {
-      image.data[to] = rgb[from];
-      image.data[to + 1] = rgb[from + 1];
-      image.data[to + 2] = rgb[from + 2];
-      image.data[to + 3] = 255;
+
+  draw(width, height, rgb, rgba) {
+    if (width === 0 || height === 0) return null;
+    if (!this.image || this.image.width !== width || this.image.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+      this.image = new ImageData(width, height);
     }
+    const pixels = this.image.data;
+    if (rgba) {
+      pixels.set(rgba.subarray(0, pixels.length));
+    } else {
+      for (let from = 0, to = 0; to < pixels.length; from += 3, to += 4) {
+        pixels[to] = rgb[from];
+        pixels[to + 1] = rgb[from + 1];
+        pixels[to + 2] = rgb[from + 2];
+        pixels[to + 3] = 255;
+      }
+    }
+    this.canvas.getContext("2d").putImageData(this.image, 0, 0);
+    return this.image;
   }
-  canvas.getContext("2d").putImageData(image, 0, 0);
 }
 
 function hasFile(tree, name) {
   return (tree.nodes || []).some((node) => node.name === name && node.nodes === null);
 }
 
-// Starts the emulator; the returned run's `finished` gives the transcript's bytes.
-export async function startRun(canvas, cycles) {
+// Starts the emulator. The returned run's `finished` gives the screen's
+// text; `onRows` hears how many rows of text the screen holds, once the
+// program has cleared it.
+export async function startRun(canvas, cycles, onRows) {
   await checkEmulatorFiles();
-  const program = await fetchBytes("SPEEDTST.COM", "SPEEDTST.COM");
+  const [program, screenText] = await Promise.all([fetchBytes("SPEEDTST.COM"), fetchBytes("SCRNTEXT.COM")]);
   window.emulators.pathPrefix = EMULATOR_FOLDER;
   let ci;
   try {
     ci = await window.emulators.dosboxWorker([
       { path: "SPEEDTST.COM", contents: program },
+      { path: "SCRNTEXT.COM", contents: screenText },
       { path: "RUN.BAT", contents: new TextEncoder().encode(RUN_BAT) },
       { dosboxConf: dosboxConf(cycles), jsdosConf: { version: "8" } },
     ]);
   } catch (error) {
     throw new RunError(`The emulator did not start: ${error.message || error}`);
   }
-  return new Run(ci, canvas);
+  return new Run(ci, new Painter(canvas), onRows);
 }
 
 class Run {
-  constructor(ci, canvas) {
+  constructor(ci, painter, onRows) {
     this.ci = ci;
     this.drawing = true;
     this.frames = 0;
     this.held = new Set();
     this.exited = false;
+    this.leaving = new Promise((_, reject) => {
+      this.markLeft = () => reject(new RunCutShort());
+    });
+    this.leaving.catch(() => {}); // heard through waitForEnd
+    let cleared = false; // the shell's lines stay on the screen until SPEEDTST.COM clears it
+    let rows = -1;
     ci.events().onFrame((rgb, rgba) => {
       if (!this.drawing) return;
-      drawFrame(canvas, ci.width(), ci.height(), rgb, rgba);
+      const image = painter.draw(ci.width(), ci.height(), rgb, rgba);
       this.frames += 1;
+      const shown = image ? screenRowsInUse(image) : null;
+      if (shown === null) return;
+      cleared ||= shown === 0;
+      if (cleared && shown !== rows) {
+        rows = shown;
+        onRows(rows);
+      }
     });
     ci.events().onExit(() => { this.exited = true; });
     this.finished = this.waitForEnd();
@@ -161,21 +198,24 @@ class Run {
       for (;;) {
         if (this.exited) throw new RunError("The emulator stopped before the run ended.");
         if (Date.now() > deadline) throw new RunError("The run did not end in time.");
-        const tree = await within(this.ci.fsTree(), "its files");
+        const tree = await this.unlessLeft(within(this.ci.fsTree(), "its files"));
         if (hasFile(tree, "DONE.TXT")) {
-          if (!hasFile(tree, "OUT.TXT")) throw new RunError("SPEEDTST.COM wrote no output.");
-          const transcript = await within(this.ci.fsReadFile("/OUT.TXT"), "OUT.TXT");
-          await this.settleScreen();
-          return transcript;
+          const text = await this.unlessLeft(within(this.ci.fsReadFile("/SCREEN.TXT"), "SCREEN.TXT"));
+          await this.unlessLeft(this.settleScreen());
+          return text;
         }
-        await sleep(POLL_MS);
+        await this.unlessLeft(sleep(POLL_MS));
       }
     } finally {
-      await this.stop();
+      this.stop();
     }
   }
 
-  // TYPE has written the lines; two more frames show them.
+  unlessLeft(promise) {
+    return Promise.race([promise, this.leaving]);
+  }
+
+  // The screen as the program left it: two more frames show it.
   async settleScreen() {
     const enough = this.frames + 2;
     const deadline = Date.now() + 5000;
@@ -193,11 +233,17 @@ class Run {
     for (const code of [...this.held]) this.key(code, false);
   }
 
-  async stop() {
+  // The page is being left: the run ends, cut short.
+  leave() {
+    this.markLeft();
+    this.stop();
+  }
+
+  // Lets the emulator go, without waiting: a PC held by Pause never answers.
+  stop() {
     if (!this.drawing) return;
     this.releaseKeys();
     this.drawing = false;
-    // A PC held by Pause never answers; the page goes on without it.
-    await within(this.ci.exit(), "stopping").catch(() => {});
+    within(this.ci.exit(), "stopping").catch(() => {});
   }
 }

@@ -25,3 +25,15 @@ export function emulatorKey(code) {
   if (match) return 320 + Number(match[1]);
   return undefined;
 }
+
+// Keys the browser keeps while the emulated screen has focus: Tab moves on
+// from the screen, and reload, back, forward and the developer tools stay
+// the browser's. Every other key the PC has goes to the PC.
+const DEVELOPER_TOOLS = new Set(["KeyI", "KeyJ", "KeyC"]);
+
+export function browserKeeps(event) {
+  if (event.code === "Tab" || event.metaKey) return true;
+  if (event.altKey && (event.code === "ArrowLeft" || event.code === "ArrowRight")) return true;
+  if (event.ctrlKey && event.code === "KeyR") return true;
+  return event.ctrlKey && event.shiftKey && DEVELOPER_TOOLS.has(event.code);
+}

@@ -1,19 +1,26 @@
-// The page: a choice of speeds, the Run button, the emulated screen and the
-// transcript of the last run.
-import { RunError, startRun, webAssemblyWorks } from "./dos-run.js";
-import { emulatorKey } from "./keys.js";
+// The page: a choice of speeds, the Run button, the emulated screen, and the
+// transcript and rating of the last run on the chart of the calibration.
+import { calibrationChart } from "./chart.js";
+import { RunCutShort, RunError, startRun, webAssemblyWorks } from "./dos-run.js";
+import { browserKeeps, emulatorKey } from "./keys.js";
+import { transcriptOf } from "./screen-text.js";
 
 const INTERRUPTED = "speedtest-run-interrupted";
+const SAMPLES = 4;
 
 const speedChoice = document.getElementById("speed");
+const speedFacts = document.getElementById("speed-facts");
 const runButton = document.getElementById("run");
 const statusLine = document.getElementById("status");
 const screen = document.getElementById("screen");
 const result = document.getElementById("result");
 const ratingText = document.getElementById("rating");
 const transcriptText = document.getElementById("transcript");
+const chart = document.getElementById("chart");
 
 let run = null; // the run going on, if any
+let calibration = null;
+const speeds = new Map(); // by cycles: the speed and its calibration
 
 function say(message, kind = "") {
   statusLine.textContent = message;
@@ -36,40 +43,68 @@ async function loadJson(url) {
   return response.json();
 }
 
-function label(speed, measured) {
-  const text = `${speed.pc} (${speed.cycles} cycles)`;
-  if (!measured) return text;
-  return `${text}: counts about ${Math.round(measured.average)} a second, rates ${measured.rating}`;
+function describeSpeed() {
+  const { speed, measured } = speeds.get(Number(speedChoice.value));
+  const setting = `${speed.pc}, as DOSBox-X has it: ${speed.cycles} cycles.`;
+  speedFacts.textContent = measured
+    ? `${setting} There SPEEDTST.COM counted about ${Math.round(measured.average)} a second and rated ` +
+      `${measured.rating} in ${calibration.dosbox}.`
+    : setting;
 }
 
 async function fillSpeeds() {
-  const [speeds, calibration] = await Promise.all([
-    loadJson("speeds.json"),
-    loadJson("calibration.json"),
-  ]);
+  const [list, measured] = await Promise.all([loadJson("speeds.json"), loadJson("calibration.json")]);
+  calibration = measured;
   const byCycles = new Map(calibration.runs.map((entry) => [entry.cycles, entry]));
-  for (const speed of speeds.speeds) {
+  for (const speed of list.speeds) {
+    speeds.set(speed.cycles, { speed, measured: byCycles.get(speed.cycles) });
     const option = document.createElement("option");
     option.value = String(speed.cycles);
-    option.textContent = label(speed, byCycles.get(speed.cycles));
+    option.textContent = speed.label;
     speedChoice.append(option);
   }
-  document.getElementById("source").textContent = speeds.source;
+  speedChoice.addEventListener("change", describeSpeed);
+  describeSpeed();
+  document.getElementById("source").textContent = list.source;
   document.getElementById("calibrated-with").textContent = calibration.dosbox;
+  document.getElementById("sources").hidden = false;
+}
+
+// The lines of the transcript, each without its CR LF.
+function linesOf(text) {
+  return text.split("\r\n").slice(0, -1);
 }
 
 // The rating is the number on the last line, as the program wrote it.
-function ratingOf(text) {
-  const match = /The Speed is About +(\S+) \r\n$/.exec(text);
+function ratingOf(lines) {
+  const match = /^The Speed is About +(\S+) $/.exec(lines[lines.length - 1] || "");
   return match ? match[1] : null;
 }
 
-function showResult(bytes) {
-  const text = Array.from(bytes, (byte) => String.fromCharCode(byte)).join("");
+function showResult(bytes, cycles) {
+  const text = transcriptOf(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
+  const lines = linesOf(text);
   transcriptText.textContent = text;
-  const rating = ratingOf(text);
+  const rating = ratingOf(lines);
   ratingText.textContent = rating === null ? "none (the run did not end with a rating)" : rating;
+  chart.replaceChildren();
+  if (rating !== null) {
+    chart.append(calibrationChart(calibration, { cycles, average: Number(lines[SAMPLES]), rating: Number(rating) }));
+  }
   result.hidden = false;
+  return rating;
+}
+
+function sayProgress(cycles, rows) {
+  const step = rows < SAMPLES ? `sample ${rows + 1} of ${SAMPLES}` : "the average and the rating";
+  const message = `SPEEDTST.COM at ${cycles} cycles: ${step}.`;
+  if (statusLine.textContent !== message) say(message);
+}
+
+function sayCutShort() {
+  clearScreen();
+  result.hidden = true;
+  say("The last run was cut short when the page was left; press Run for a new one.", "warning");
 }
 
 async function runOnce() {
@@ -84,24 +119,40 @@ async function runOnce() {
   say(`Starting the emulated PC at ${cycles} cycles\u2026`);
   sessionStorage.setItem(INTERRUPTED, String(cycles));
   try {
-    run = await startRun(screen, cycles);
+    run = await startRun(screen, cycles, (rows) => sayProgress(cycles, rows));
     screen.focus();
-    say(`Running SPEEDTST.COM at ${cycles} cycles: four one-second samples, then the rating.`);
-    showResult(await run.finished);
-    say(`The run at ${cycles} cycles has ended.`, "done");
+    say(`SPEEDTST.COM at ${cycles} cycles: DOS is starting.`);
+    const rating = showResult(await run.finished, cycles);
+    say(rating === null
+      ? `The run at ${cycles} cycles has ended without a rating.`
+      : `The run at ${cycles} cycles has ended: it rates ${rating}.`, "done");
+    sessionStorage.removeItem(INTERRUPTED);
   } catch (error) {
-    clearScreen();
-    const message = error instanceof RunError ? error.message : `The run failed: ${error.message || error}`;
-    say(message, "error");
+    // A run cut short leaves its mark for the page the browser may load anew.
+    if (error instanceof RunCutShort) {
+      sayCutShort();
+    } else {
+      sessionStorage.removeItem(INTERRUPTED);
+      clearScreen();
+      say(error instanceof RunError ? error.message : `The run failed: ${error.message || error}`, "error");
+    }
   } finally {
     run = null;
-    sessionStorage.removeItem(INTERRUPTED);
     setBusy(false);
   }
 }
 
+// Back on the page as it was left (the back/forward cache), or loaded anew.
+function sayIfCutShort() {
+  if (sessionStorage.getItem(INTERRUPTED) === null) return false;
+  sessionStorage.removeItem(INTERRUPTED);
+  sayCutShort();
+  return true;
+}
+
+// Only keys typed on the screen reach the emulated PC.
 function forwardKey(event, pressed) {
-  if (!run) return;
+  if (!run || browserKeeps(event)) return;
   const code = emulatorKey(event.code);
   if (code === undefined) return;
   event.preventDefault();
@@ -112,31 +163,26 @@ function forwardKey(event, pressed) {
 }
 
 async function start() {
-  setBusy(true);
+  say("Loading\u2026");
   if (!webAssemblyWorks()) {
     say("This browser cannot run WebAssembly, which the emulated PC needs.", "error");
-    runButton.textContent = "Run";
     return;
   }
   try {
     await fillSpeeds();
   } catch (error) {
     say(`The list of speeds could not be loaded: ${error.message}`, "error");
-    runButton.textContent = "Run";
     return;
   }
   setBusy(false);
-  if (sessionStorage.getItem(INTERRUPTED) !== null) {
-    sessionStorage.removeItem(INTERRUPTED);
-    say("The last run was cut short when the page was left; press Run for a new one.", "warning");
-  } else {
-    say("Choose a speed and press Run.");
-  }
+  if (!sayIfCutShort()) say("Choose a speed and press Run.");
   runButton.addEventListener("click", runOnce);
-  document.addEventListener("keydown", (event) => forwardKey(event, true));
-  document.addEventListener("keyup", (event) => forwardKey(event, false));
+  screen.addEventListener("keydown", (event) => forwardKey(event, true));
+  screen.addEventListener("keyup", (event) => forwardKey(event, false));
+  screen.addEventListener("blur", () => run && run.releaseKeys());
   window.addEventListener("blur", () => run && run.releaseKeys());
-  window.addEventListener("pagehide", () => run && run.stop());
+  window.addEventListener("pagehide", () => run && run.leave());
+  window.addEventListener("pageshow", (event) => event.persisted && sayIfCutShort());
 }
 
 start();

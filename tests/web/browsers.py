@@ -1,0 +1,233 @@
+"""The two browsers the page's cases run in, behind one set of calls:
+Debian's Chromium through chromedriver (python3-selenium), and Debian's
+Firefox ESR through WebDriver BiDi, which it serves itself (Debian has no
+geckodriver), over a WebSocket (python3-websocket).
+
+Each browser runs headless with a profile of its own and notes the page's
+console errors and the URLs of the requests it made.
+"""
+import json
+import os
+import queue
+import re
+import subprocess
+import threading
+from pathlib import Path
+
+CHROMIUM = "/usr/bin/chromium"
+CHROMEDRIVER = "/usr/bin/chromedriver"
+FIREFOX = "/usr/bin/firefox-esr"
+WINDOW = (1000, 1400)
+
+# WebDriver's key values (Selenium's Keys have the same).
+CONTROL = "\ue009"
+TAB, RETURN, PAUSE = "\ue004", "\ue006", "\ue00b"
+F10, F11, F12 = "\ue03a", "\ue03b", "\ue03c"
+
+
+class Chromium:
+    name = "chromium"
+
+    def __init__(self, profile, javascript=True):
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+
+        options = webdriver.ChromeOptions()
+        options.binary_location = CHROMIUM
+        arguments = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                     f"--user-data-dir={profile}", f"--window-size={WINDOW[0]},{WINDOW[1]}",
+                     "--force-device-scale-factor=1", "--disable-default-apps", "--disable-extensions",
+                     "--no-pings"]
+        if os.geteuid() == 0:
+            arguments.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
+        for argument in arguments:
+            options.add_argument(argument)
+        if not javascript:
+            options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
+        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.errors = []
+        self.urls = []
+
+    def add_init_script(self, source):
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
+    def open(self, url):
+        self.driver.get(url)
+
+    def refresh(self):
+        self.driver.refresh()
+
+    def back(self):
+        self.driver.back()
+
+    def js(self, expression):
+        return json.loads(self.driver.execute_script(f"return JSON.stringify([{expression}])"))[0]
+
+    def click(self, element_id):
+        from selenium.webdriver.common.by import By
+
+        self.driver.find_element(By.ID, element_id).click()
+
+    def keys(self, steps):
+        """steps: ("down" or "up", key) in order, to the element with focus."""
+        from selenium.webdriver.common.action_chains import ActionChains
+
+        chain = ActionChains(self.driver)
+        for kind, key in steps:
+            (chain.key_down if kind == "down" else chain.key_up)(key)
+        chain.perform()
+
+    def set_viewport(self, width, height):
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+
+    def console_errors(self):
+        self.errors += [entry["message"] for entry in self.driver.get_log("browser")
+                        if entry["level"] == "SEVERE"]
+        return self.errors
+
+    def requested_urls(self):
+        """The requests of documents and workers from http: (not the
+        browser's own pages), as the network log has them."""
+        for entry in self.driver.get_log("performance"):
+            event = json.loads(entry["message"])["message"]
+            if event["method"] == "Network.requestWillBeSent" and \
+                    event["params"].get("documentURL", "").startswith(("http", "blob:http")):
+                self.urls.append(event["params"]["request"]["url"])
+        return self.urls
+
+    def quit(self):
+        self.driver.quit()
+
+
+# Firefox's own requests are turned off, so that its network stays quiet.
+FIREFOX_PREFERENCES = {
+    "app.update.disabledForTesting": True, "browser.shell.checkDefaultBrowser": False,
+    "browser.startup.homepage_override.mstone": "ignore", "browser.startup.page": 0,
+    "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.enabled": False,
+    "browser.safebrowsing.malware.enabled": False, "browser.safebrowsing.phishing.enabled": False,
+    "network.captive-portal-service.enabled": False, "network.connectivity-service.enabled": False,
+    "extensions.update.enabled": False, "services.settings.server": "http://127.0.0.1:9/",
+    "browser.newtabpage.enabled": False, "network.dns.disablePrefetch": True,
+}
+
+
+class Firefox:
+    name = "firefox"
+
+    def __init__(self, profile, javascript=True):
+        import websocket
+
+        preferences = dict(FIREFOX_PREFERENCES, **({} if javascript else {"javascript.enabled": False}))
+        Path(profile, "user.js").write_text(
+            "".join(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
+                    for name, value in preferences.items()))
+        environment = dict(os.environ, MOZ_HEADLESS_WIDTH=str(WINDOW[0]), MOZ_HEADLESS_HEIGHT=str(WINDOW[1]))
+        self.process = subprocess.Popen(
+            [FIREFOX, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0",
+             "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=environment)
+        address = queue.Queue()
+        threading.Thread(target=self._read_log, args=(address,), daemon=True).start()
+        try:
+            url = address.get(timeout=60)
+        except queue.Empty:
+            self.process.kill()
+            raise RuntimeError("Firefox did not offer WebDriver BiDi") from None
+        # Firefox refuses a WebSocket that names an origin.
+        self.socket = websocket.create_connection(url + "/session", timeout=120, suppress_origin=True)
+        self.next_id = 0
+        self.errors = []
+        self.urls = []
+        self.command("session.new", {"capabilities": {}})
+        self.context = self.command("browsingContext.getTree", {})["contexts"][0]["context"]
+        self.command("session.subscribe", {"events": ["log.entryAdded", "network.beforeRequestSent"]})
+        self.command("browsingContext.setViewport",
+                     {"context": self.context, "viewport": {"width": WINDOW[0], "height": WINDOW[1]}})
+
+    def _read_log(self, address):
+        for line in self.process.stderr:
+            match = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
+            if match:
+                address.put(match.group(1))
+
+    def command(self, method, params):
+        self.next_id += 1
+        self.socket.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+        while True:
+            message = json.loads(self.socket.recv())
+            if message.get("type") == "event":
+                self._note(message["method"], message["params"])
+            elif message.get("id") == self.next_id:
+                if message["type"] == "error":
+                    raise RuntimeError(f"{method}: {message['error']}: {message.get('message')}")
+                return message["result"]
+
+    def _note(self, method, params):
+        if method == "log.entryAdded" and params.get("level") == "error":
+            self.errors.append(params.get("text", ""))
+        elif method == "network.beforeRequestSent":
+            self.urls.append(params["request"]["url"])
+
+    def add_init_script(self, source):
+        self.command("script.addPreloadScript", {"functionDeclaration": f"() => {{ {source} }}"})
+
+    def open(self, url):
+        self.command("browsingContext.navigate", {"context": self.context, "url": url, "wait": "complete"})
+
+    def refresh(self):
+        self.command("browsingContext.reload", {"context": self.context, "wait": "complete"})
+
+    def back(self):
+        self.command("browsingContext.traverseHistory", {"context": self.context, "delta": -1})
+
+    def _evaluate(self, expression):
+        result = self.command("script.evaluate", {
+            "expression": expression, "target": {"context": self.context}, "awaitPromise": True})
+        if result["type"] == "exception":
+            raise RuntimeError(f"{expression}: {result['exceptionDetails'].get('text')}")
+        return result["result"]
+
+    def js(self, expression):
+        return json.loads(self._evaluate(f"JSON.stringify([{expression}])")["value"])[0]
+
+    def click(self, element_id):
+        element = self._evaluate(f"document.getElementById({json.dumps(element_id)})")
+        self.command("input.performActions", {"context": self.context, "actions": [{
+            "type": "pointer", "id": "mouse", "actions": [
+                {"type": "pointerMove", "x": 0, "y": 0,
+                 "origin": {"type": "element", "element": {"sharedId": element["sharedId"]}}},
+                {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]})
+
+    def keys(self, steps):
+        actions = [{"type": "keyDown" if kind == "down" else "keyUp", "value": key} for kind, key in steps]
+        self.command("input.performActions", {
+            "context": self.context, "actions": [{"type": "key", "id": "keyboard", "actions": actions}]})
+
+    def set_viewport(self, width, height):
+        self.command("browsingContext.setViewport",
+                     {"context": self.context, "viewport": {"width": width, "height": height}})
+
+    def console_errors(self):
+        self.command("session.status", {})  # reads the events sent so far
+        return self.errors
+
+    def requested_urls(self):
+        self.command("session.status", {})
+        return self.urls
+
+    def quit(self):
+        try:
+            self.socket.close()
+        finally:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+BROWSERS = {"chromium": Chromium, "firefox": Firefox}

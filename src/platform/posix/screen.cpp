@@ -99,11 +99,13 @@ int clamp(int value, int fallback, int least) {
     return value < least ? least : value;
 }
 
+// A terminal that tells no size (0x0) has the size of its terminfo entry.
 TerminalSize size_now() {
     winsize size{};
     const int fd = posix_terminal::display_fd();
     if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return TerminalSize{};
-    return TerminalSize{size.ws_col, size.ws_row};
+    return TerminalSize{size.ws_col != 0 ? size.ws_col : terminfo::entry_columns(),
+                        size.ws_row != 0 ? size.ws_row : terminfo::entry_lines()};
 }
 
 void learn_mode(TerminalSize size) {

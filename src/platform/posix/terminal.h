@@ -34,6 +34,9 @@ bool keyboard_taken();
 void take_signals();
 void restore_signals();
 
+// The terminal put back, then the process ended by that signal.
+[[noreturn]] void end_by_signal(int number);
+
 // The terminal was given back while the process was stopped, so others may
 // have drawn on it: true once after each continue.
 bool screen_lost();

@@ -43,13 +43,14 @@ bool drawing_held_back = false; // output was dropped in the background
 char pending[512];
 size_t pending_length = 0;
 
-// A screen the process may not draw on now is drawn anew once it may.
+// A screen the process may not draw on now is drawn anew once it may; one
+// that has hung up is written to, which meets the device error.
 void flush() {
     const int fd = posix_terminal::screen_fd();
     const char* bytes = pending;
     size_t left = pending_length;
     pending_length = 0;
-    if (!posix_terminal::in_foreground(fd)) {
+    if (posix_terminal::in_background(fd)) {
         drawing_held_back = true;
         return;
     }

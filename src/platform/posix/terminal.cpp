@@ -237,6 +237,11 @@ bool in_foreground(int fd) {
     return tcgetpgrp(fd) == getpgrp();
 }
 
+bool in_background(int fd) {
+    const pid_t foreground = tcgetpgrp(fd);
+    return foreground >= 0 && foreground != getpgrp();
+}
+
 // The terminal back as found, then the process ends by the signal itself,
 // so that its parent sees why.
 void end_by_signal(int number) {

@@ -16,9 +16,13 @@ int screen_fd();
 // Standard output is a terminal that can be drawn on as a text screen.
 bool output_is_screen();
 
-// The terminal may be used by this process: it is not the controlling
-// terminal of a process group in its background.
+// The terminal may be changed by this process: it is its controlling
+// terminal, and this process's group is its foreground.
 bool in_foreground(int fd);
+
+// Another process group is the terminal's foreground. A terminal that has
+// hung up tells no foreground: it is neither.
+bool in_background(int fd);
 
 // Raw keys, no echo, no signal keys; and back as found. The settings are
 // changed only in the terminal's foreground and taken again on a continue.

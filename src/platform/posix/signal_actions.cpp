@@ -1,5 +1,6 @@
 #include "signal_actions.h"
 
+#include <sys/types.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <sys/syscall.h>
@@ -83,6 +84,14 @@ void set_default(int number) {
     action.sa_handler = SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(number, &action, nullptr);
+}
+
+// The library's raise refuses its own numbers; kill does not.
+void raise_signal(int number) {
+    if (kept_by_library(number))
+        kill(getpid(), number);
+    else
+        raise(number);
 }
 
 void unblock(int number) {

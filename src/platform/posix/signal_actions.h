@@ -23,8 +23,10 @@ struct SavedAction {
 bool take(int number, const struct sigaction& action, int model, SavedAction& saved);
 void put_back(int number, const SavedAction& saved);
 
-// The default action for number, and number no longer blocked.
+// The default action for number, the signal sent to this process, and
+// number no longer blocked.
 void set_default(int number);
+void raise_signal(int number);
 void unblock(int number);
 
 } // namespace posix_signals

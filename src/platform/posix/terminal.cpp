@@ -247,7 +247,7 @@ bool in_background(int fd) {
 void end_by_signal(int number) {
     give_terminal_back();
     posix_signals::set_default(number);
-    raise(number);
+    posix_signals::raise_signal(number);
     posix_signals::unblock(number);
     _exit(128 + number); // a fault signal the system holds back ends here
 }

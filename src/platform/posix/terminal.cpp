@@ -133,13 +133,17 @@ void take_terminal() {
         if (tcgetattr(terminal.fd, &found_settings) != 0) return;
         settings_saved = 1;
     }
+    // Only what the keys need: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+V and Ctrl+O are
+    // keys, and Ctrl+S holds no output. Enter stays a line end and a read
+    // waits for a byte, so that a shell that puts nothing back after a
+    // SIGKILL can still read its lines; the key poll looks before it reads.
     termios run = found_settings;
-    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN); // Ctrl+C, Ctrl+\ and Ctrl+Z are keys
-    run.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);  // Ctrl+S stops nothing; Enter reads as 0Dh
-    run.c_cc[VMIN] = 0;                              // a read never waits
+    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
+    run.c_iflag &= ~IXON;
+    run.c_cc[VMIN] = 1;
     run.c_cc[VTIME] = 0;
+    settings_changed = 1; // first, so that an ending signal in between puts them back
     set_terminal(run);
-    settings_changed = 1;
 }
 
 // TCSANOW keeps keys typed during the run for whatever reads the terminal

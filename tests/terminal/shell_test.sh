@@ -168,8 +168,9 @@ background_case() {
 }
 
 # Stopped by SIGSTOP (which no handler sees) and sent on with bg: the run
-# goes on to its end in the background, never stopped by the terminal, and
-# leaves the terminal as the shell's line editor has it.
+# goes on to its end in the background, never stopped by the terminal (it
+# reads none of the keys typed meanwhile), and leaves the terminal as the
+# shell's line editor has it.
 stop_then_bg_case() {
     shell_start
     shell_type "$(printf '%q' "$program")"
@@ -187,6 +188,7 @@ stop_then_bg_case() {
     local editor changed="" stopped=""
     editor=$(pane_stty)
     while [ -e "/proc/$(program_pid)" ]; do
+        tm send-keys -t run -l x # for the line editor, which a read from the background would race
         [ "$(pane_stty)" = "$editor" ] || changed=yes
         state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null)
         [ "$state" = T ] && stopped=yes

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 packages=(
     cmake g++ make python3
     libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-    tmux ncurses-bin perl g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
+    tmux ncurses-bin perl dash zsh mksh fish g++-multilib dosbox g++-mingw-w64-x86-64 wine wine64
     dpkg-dev man-db groff-base lintian speedtest-cli
     nodejs chromium chromium-driver python3-selenium python3-pil
 )

@@ -55,6 +55,18 @@ shell_do() { # command done_file
     done
 }
 
+# Waits until the shell shows its prompt, with nothing typed, on the cursor's row.
+wait_for_prompt() {
+    local deadline=$((SECONDS + 20)) x y rows
+    while :; do
+        read -r x y <<<"$(pane_cursor)"
+        mapfile -t rows < <(pane_rows)
+        [ "${rows[y]-}" = '$' ] && [ "$x" = 2 ] && return
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the pane never showed the shell's prompt again"
+        sleep 0.05
+    done
+}
+
 shell_type() {
     tm send-keys -t run -l "$1"
     tm send-keys -t run Enter
@@ -184,7 +196,7 @@ stop_then_bg_case() {
         [ "$SECONDS" -ge "$deadline" ] && fail_now "bg did not continue the run"
         sleep 0.05
     done
-    sleep 0.5 # the shell back at its prompt
+    wait_for_prompt
     local editor changed="" stopped=""
     editor=$(pane_stty)
     while [ -e "/proc/$(program_pid)" ]; do

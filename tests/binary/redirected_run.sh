@@ -32,6 +32,10 @@ ends-at-once)
         expect "input $input: exit code" 0 $?
         expect "input $input: output" "" "$(bytes_of "$work/out")"
     done
+    # An argument other than --help and --version is ignored.
+    "$program" --other </dev/null >"$work/out"
+    expect "another argument: exit code" 0 $?
+    expect "another argument: output" "" "$(bytes_of "$work/out")"
     # One byte a poll: a few bytes, escapes and NUL among them, last a few
     # polls; should a second's edge come among them, one sample is counted first.
     printf 'a\0\033[A\r\n' | "$program" >"$work/out"
@@ -79,15 +83,29 @@ dead-output)
         "$(seven_seconds_since "$start")"
     ;;
 arithmetic-fault)
-    # A floating-point fault signal during the run is a failure like any other.
+    # A SIGFPE sent from outside ends the run by that signal, as any ending
+    # signal does; a real arithmetic fault is a failure of the run.
     "$program" </dev/zero >"$work/out" &
     until_a_sample_in "$work/out"
     kill -FPE $!
     wait $!
-    expect "exit code" 0 $?
+    status=$?
+    expect "a sent SIGFPE: ended by it" $((128 + $(kill -l FPE))) $status
     python3 -c 'import re, sys
-sys.exit(not re.fullmatch(rb"( [0-9.E+]+ \r\n)+ERROR\r\n\x07", open(sys.argv[1], "rb").read()))' "$work/out"
-    expect "samples, then ERROR and the bell" 0 $?
+sys.exit(not re.fullmatch(rb"( [0-9.E+]+ \r\n)+", open(sys.argv[1], "rb").read()))' "$work/out"
+    expect "a sent SIGFPE: the samples so far and nothing more" 0 $?
+    python3 "$here/real_fault.py" "$program" || failures=$((failures + 1))
+    ;;
+interrupted-read)
+    # A signal that interrupts a read of redirected input (a SIGCONT while
+    # the pipe has no byte yet) is no device error: the read goes on.
+    { sleep 3; cat /dev/zero; } | "$program" >"$work/out" &
+    sleep 1
+    kill -CONT $! # the last command of the pipeline: the program
+    wait $!
+    expect "exit code" 0 $?
+    python3 "$here/../transcript.py" "$work/out"
+    expect "transcript" 0 $?
     ;;
 nohup)
     # Started by nohup, the hangup signal is ignored: the run goes to its end.

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/posix/keyboard.h"
 #include "platform/posix/terminal.h"
 
 namespace {
@@ -21,12 +24,16 @@ int master = -1;
 
 class Keyboard : public testing::Test {
   protected:
-    // Standard input becomes the slave side; the run takes it as its keyboard.
+    // Standard input becomes the slave side, the controlling terminal of the
+    // test's own session (see main); the run takes it as its keyboard.
     static void SetUpTestSuite() {
-        int slave = -1;
-        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-        ASSERT_EQ(dup2(slave, STDIN_FILENO), STDIN_FILENO);
-        close(slave);
+        if (master < 0) {
+            int slave = -1;
+            ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+            ASSERT_EQ(ioctl(slave, TIOCSCTTY, 0), 0);
+            ASSERT_EQ(dup2(slave, STDIN_FILENO), STDIN_FILENO);
+            close(slave);
+        }
         setenv("TERM", "xterm", 1);
         posix_terminal::enter_run_mode();
         ASSERT_TRUE(posix_terminal::keyboard_taken());
@@ -77,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "\x1bOH\x1b[F\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
                 {0x4700, 0x4F00, 0x4900, 0x5100, 0x5200, 0x5300}},
         KeyCase{"function_keys",
-                "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[24~",
-                {0x3B00, 0x3E00, 0x3F00, 0x4400, 0x8600}},
+                "\x1bOP\x1bOS\x1b[15~\x1b[21~\x1b[23~\x1b[24~",
+                {0x3B00, 0x3E00, 0x3F00, 0x4400, 0x8500, 0x8600}},
         KeyCase{"back_tab", "\x1b[Z", {0x0F00}},
         KeyCase{
             "unknown_sequences_whole", "\x1b[1;5Cx\x1b[200~y\x1b[?1;2cw", {0, 'x', 0, 'y', 0, 'w'}},
@@ -87,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
                 {0, 'q', 0, 'r'}},
         KeyCase{"alt_and_a_key", "\x1bq", {0}},
         KeyCase{"esc_then_a_sequence", "\x1b\x1b[A\x1b\x1b[B", {0x011B, 0x4800, 0x011B, 0x5000}},
-        KeyCase{"a_character_of_several_bytes", "\xc3\xa9\xe2\x82\xac", {0xC3, 0xE2}},
+        KeyCase{"characters_of_several_bytes",
+                "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+                {0xC3, 0xE2, 0xF0}},
         KeyCase{"a_sequence_cut_by_a_control", "\x1b[1\x1b[A", {0, 0x4800}}),
     [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
@@ -110,6 +119,32 @@ TEST_F(Keyboard, ASequenceSentInTwoPartsIsOneKey) {
     EXPECT_EQ(keystrokes_of("A"), std::vector<uint16_t>{0x4800});
 }
 
+// The end of the run waits for the rest of a key begun, so that none of it
+// is left for the shell; it waits no longer than a key's bytes may pause.
+TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
+    for (const char* rest : {"[A", "\x9f\x98\x80"}) {
+        const std::string first = rest[0] == '[' ? "\x1b" : "\xf0";
+        type(first);
+        EXPECT_FALSE(platform::key_waiting());
+        std::thread late([rest] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            type(rest);
+        });
+        posix_keyboard::take_whole_key();
+        late.join();
+        EXPECT_TRUE(platform::key_waiting()) << "after " << first.size() << " byte";
+        platform::take_key();
+        EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
+    }
+    type("\x1b[");
+    EXPECT_FALSE(platform::key_waiting());
+    const auto start = std::chrono::steady_clock::now();
+    posix_keyboard::take_whole_key();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(platform::key_waiting());
+    EXPECT_EQ(platform::take_key(), 0);
+}
+
 // A storm of keys of every kind comes out key by key, in the order typed.
 TEST_F(Keyboard, AStormOfMixedKeysComesOutKeyByKey) {
     // A lone Esc followed at once by a letter would be Alt and that letter.
@@ -127,3 +162,20 @@ TEST_F(Keyboard, AStormOfMixedKeysComesOutKeyByKey) {
 }
 
 } // namespace
+
+// The keyboard is the controlling terminal's: the tests run in a session of
+// their own, whichever process group ctest gave them.
+int main(int argc, char** argv) {
+    if (getsid(0) != getpid()) {
+        const pid_t child = fork();
+        if (child < 0) return 1;
+        if (child > 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+        }
+        if (setsid() < 0) return 1;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# The built program run from an interactive shell with job control (bash in
-# a tmux pane): stopped and brought back with fg, and run in the background
-# with and without the terminal as one of its handles.
-# Usage: shell_test.sh case path/to/speedtst
+# The built program run from an interactive shell with job control (bash,
+# or the shell named, in a tmux pane): stopped and brought back with fg,
+# sent on with bg, run in the background with and without the terminal as
+# one of its handles, in a session of its own, and killed.
+# The pane runs the shell itself, whatever the login shell ($SHELL) is.
+# Usage: shell_test.sh case path/to/speedtst [shell]
 set -u
 case_name=$1
 program=$(realpath "$2")
+shell=${3:-bash}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 . "$here/pane.sh"
@@ -13,10 +16,20 @@ work=$(mktemp -d)
 . "$here/checks.sh"
 trap 'pane_stop; rm -rf "$work"' EXIT
 
+# The shell with no start-up files and the prompt "$ ", run by tmux
+# directly (a command of several words is not handed to $SHELL -c).
 shell_start() {
+    local command
+    case $shell in
+    bash) command=(bash --norc --noprofile -i) ;;
+    zsh) command=(zsh -f -i) ;;
+    fish) command=(fish -N -i -C "function fish_prompt; echo -n '\$ '; end; set -g fish_greeting ''") ;;
+    *) command=("$shell" -i) ;; # $ENV sets the prompt, which some give root otherwise
+    esac
+    printf '%s\n' "PS1='$ '" >"$work/shrc"
     tm -f /dev/null new-session -d -s run -x 80 -y 25 -c "$work" \
-        "env -i PATH=/usr/bin:/bin HOME=$(printf '%q' "$work") TERM=screen PS1='$ ' HISTFILE= \
-        bash --norc --noprofile -i"
+        env -i PATH=/usr/bin:/bin HOME="$work" TERM=screen PS1='$ ' HISTFILE= ENV="$work/shrc" \
+        "${command[@]}"
     tm set -g status off
     wait_for_screen '^\$' "the shell's prompt"
 }
@@ -33,11 +46,23 @@ wait_for_screen() {
 # Types a command line and waits for the file it ends by writing.
 shell_do() { # command done_file
     rm -f "$2"
-    tm send-keys -t run -l "$1; : >$(printf '%q' "$2")"
+    tm send-keys -t run -l "$1; true >$(printf '%q' "$2")"
     tm send-keys -t run Enter
     local deadline=$((SECONDS + 30))
     until [ -e "$2" ]; do
         [ "$SECONDS" -ge "$deadline" ] && fail_now "the shell did not run: $1"
+        sleep 0.05
+    done
+}
+
+# Waits until the shell shows its prompt, with nothing typed, on the cursor's row.
+wait_for_prompt() {
+    local deadline=$((SECONDS + 20)) x y rows
+    while :; do
+        read -r x y <<<"$(pane_cursor)"
+        mapfile -t rows < <(pane_rows)
+        [ "${rows[y]-}" = '$' ] && [ "$x" = 2 ] && return
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the pane never showed the shell's prompt again"
         sleep 0.05
     done
 }
@@ -154,7 +179,116 @@ background_case() {
     fi
 }
 
+# Stopped by SIGSTOP (which no handler sees) and sent on with bg: the run
+# goes on to its end in the background, never stopped by the terminal (it
+# reads none of the keys typed meanwhile), and leaves the terminal as the
+# shell's line editor has it.
+stop_then_bg_case() {
+    shell_start
+    shell_type "$(printf '%q' "$program")"
+    wait_program_pid
+    wait_for_screen '^ [1-9]' "a sample"
+    kill -s STOP "$(program_pid)"
+    program_wait_state T 10
+    shell_type bg
+    local deadline=$((SECONDS + 5)) state
+    until state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat") && [ "$state" != T ]; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "bg did not continue the run"
+        sleep 0.05
+    done
+    wait_for_prompt
+    local editor changed="" stopped=""
+    editor=$(pane_stty)
+    while [ -e "/proc/$(program_pid)" ]; do
+        tm send-keys -t run -l x # for the line editor, which a read from the background would race
+        [ "$(pane_stty)" = "$editor" ] || changed=yes
+        state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null)
+        [ "$state" = T ] && stopped=yes
+        [ "$SECONDS" -ge $((deadline + 20)) ] && fail_now "the run did not end"
+        sleep 0.05
+    done
+    check "never stopped in the background" "" "$stopped"
+    check "the line editor's settings left alone" "" "$changed"
+}
+
+# Killed by SIGKILL, which leaves the run's settings on the terminal: a
+# shell that puts nothing back (dash) still reads its lines, and stty sane
+# mends the terminal.
+kill_case() {
+    shell_start
+    shell_type "$(printf '%q' "$program")"
+    wait_program_pid
+    wait_for_screen '^ [1-9]' "a sample"
+    kill -s KILL "$(program_pid)"
+    wait_program_gone
+    local left
+    left=$(pane_stty_a)
+    check "the run's settings: a read waits for one byte" yes \
+        "$(grep -q 'min = 1; time = 0' <<<"$left" && echo yes)"
+    check "the run's settings: Enter is a line end" yes "$(grep -qw icrnl <<<"$left" && echo yes)"
+    shell_do "echo alive >alive.txt" "$work/alive.done"
+    check "the shell read a line after the kill" alive "$(cat "$work/alive.txt")"
+    shell_do "stty sane" "$work/sane.done"
+    check "stty sane mends the terminal" "isig icanon echo" \
+        "$(pane_stty_a | grep -ow -e icanon -e isig -e echo | tr '\n' ' ' | sed 's/ $//')"
+}
+
+# setsid: the terminal is not the run's controlling terminal. The shell
+# has it: its settings never change, nothing is cleared, the keys typed
+# reach the shell, and the run's lines come plain among the shell's.
+setsid_case() {
+    shell_start
+    shell_do "stty -g >stty.before" "$work/before.done"
+    shell_type "setsid sh -c 'echo \$\$ >pid.new; mv pid.new pid; exec $(printf '%q' "$program")'"
+    local deadline=$((SECONDS + 10))
+    until [ -s "$work/pid" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the program did not start"
+        sleep 0.05
+    done
+    wait_for_screen '^ [1-9]' "a sample"
+    local editor changed=""
+    editor=$(pane_stty)
+    shell_type "echo typed"
+    while [ -e "/proc/$(program_pid)" ]; do
+        [ "$(pane_stty)" = "$editor" ] || changed=yes
+        sleep 0.05
+    done
+    check "the terminal's settings left alone" "" "$changed"
+    check "the screen was not cleared" yes "$(pane_rows -S - | grep -q 'stty -g' && echo yes)"
+    check "the keys reached the shell" yes "$(pane_rows -S - | grep -qx 'typed' && echo yes)"
+    check "the lines, plain" 7 "$(pane_rows -S - |
+        grep -cE '(^|\$ )( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)$')"
+}
+
+# --help and --version: what they print on standard output, the terminal
+# neither cleared nor changed, exit code 0.
+options_case() {
+    shell_start
+    shell_do "stty -g >stty.before" "$work/before.done"
+    shell_do "$(printf '%q' "$program") --version; echo \"exit \$?\" >version.status" "$work/v.done"
+    shell_do "$(printf '%q' "$program") --help; echo \"exit \$?\" >status; stty -g >stty.after" \
+        "$work/h.done"
+    check_status "exit 0"
+    check "--version: exit code" "exit 0" "$(cat "$work/version.status")"
+    local version
+    version=$(sed -n 's/^project(speedtest VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
+    local screen
+    screen=$(pane_rows -S -)
+    check "--version: the version" yes "$(grep -qx "speedtst $version" <<<"$screen" && echo yes)"
+    check "--help: the usage" yes "$(grep -q '^Usage: speedtst \[--help | --version\]$' <<<"$screen" &&
+        echo yes)"
+    local line
+    for line in 'about eight seconds' '</dev/zero' 'ssh -t'; do
+        check "--help tells: $line" yes "$(grep -qF -- "$line" <<<"$screen" && echo yes)"
+    done
+    check "nothing cleared" yes "$(grep -q 'stty -g >stty.before' <<<"$screen" && echo yes)"
+}
+
 case $case_name in
+stop_then_bg) stop_then_bg_case ;;
+kill) kill_case ;;
+setsid) setsid_case ;;
+options) options_case ;;
 tstp_then_fg) fg_case TSTP ;;
 stop_then_fg) fg_case STOP ;;
 tstp_bg_then_fg) bg_then_fg_case ;;

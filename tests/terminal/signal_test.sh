@@ -2,16 +2,30 @@
 # Signals sent to the built program from outside during a run in a tmux
 # pane: those that end it, those that stop it and the continue, and one it
 # inherited ignored. Every case ends with the terminal's settings as found.
-# Usage: signal_test.sh case path/to/speedtst
+# Usage: signal_test.sh case path/to/speedtst path/to/signal_numbers
 set -u
 case_name=$1
 program=$(realpath "$2")
+signal_table=$("$3") || exit 1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 . "$here/pane.sh"
 . "$here/screen_model.sh"
 . "$here/checks.sh"
 trap 'pane_stop; rm -rf "$work"' EXIT
+
+# name: the number the program's C library gives the signal (RESERVED:
+# the first of those the library keeps for itself, RESERVED_LAST the last).
+number_of() {
+    local number
+    case $1 in
+    RESERVED) number=$(awk '$1 == "RESERVED" { print $2; exit }' <<<"$signal_table") ;;
+    RESERVED_LAST) number=$(awk '$1 == "RESERVED" { n = $2 } END { print n }' <<<"$signal_table") ;;
+    *) number=$(awk -v name="$1" '$1 == name { print $2 }' <<<"$signal_table") ;;
+    esac
+    [ -n "$number" ] || fail_now "the C library has no signal $1"
+    echo "$number"
+}
 
 # Starts a run on an 80x25 screen and waits for its first sample: the
 # program is then in the wait before the second count.
@@ -29,12 +43,14 @@ into_count() { sleep 1.5; }
 # terminal being given back and taken again; the process ends by the one
 # named first, with the terminal put back.
 ending_case() {
+    local ending signal numbers=()
+    for signal in "$@"; do numbers+=("$(number_of "$signal")") || exit 1; done
+    ending=${numbers[0]}
     start_run
-    local ending=$1 signal
     shift
-    for signal in "$@"; do kill -s "$signal" "$(program_pid)" 2>/dev/null; done
+    for signal in "${numbers[@]:1}"; do kill -"$signal" "$(program_pid)" 2>/dev/null; done
     pane_wait_ended
-    check_status "signal $(kill -l "$ending")"
+    check_status "signal $ending"
     check_shell_lines 25
 }
 
@@ -44,7 +60,7 @@ stop_case() {
     start_run
     [ "$2" = count ] && into_count
     local i
-    for ((i = 0; i < ${3-1}; i++)); do kill -s "$1" "$(program_pid)"; done
+    for ((i = 0; i < ${3-1}; i++)); do kill -"$(number_of "$1")" "$(program_pid)"; done
     program_wait_state T 10
     # SIGSTOP cannot be caught: only the others leave the terminal as found.
     [ "$1" != STOP ] && check "settings put back while stopped" "$(cat "$work/stty.before")" \
@@ -76,6 +92,30 @@ stop_storm_case() {
     check_screen_run 80 25
 }
 
+# SIGINT and SIGQUIT are ignored for the run, whoever sends them.
+ignored_case() {
+    start_run
+    kill -"$(number_of INT)" "$(program_pid)"
+    kill -"$(number_of QUIT)" "$(program_pid)"
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+}
+
+# Colours set on the terminal while the run is stopped reach none of the
+# cells of the screen drawn anew on the continue.
+colours_while_stopped_case() {
+    start_run
+    kill -"$(number_of TSTP)" "$(program_pid)"
+    program_wait_state T 10
+    printf '\033[1;33;44m' >"$(pane_value '#{pane_tty}')"
+    kill -"$(number_of CONT)" "$(program_pid)"
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+    check "no colour or rendition in the cells" "" "$(pane_rows -e | od -An -c | grep -F '033')"
+}
+
 # Under nohup (SIGHUP inherited ignored) a hangup signal ends nothing.
 nohup_case() {
     start_run HUP
@@ -87,8 +127,12 @@ nohup_case() {
 
 case $case_name in
 usr1 | usr2 | alrm | vtalrm | prof | xcpu | xfsz | io | pwr | sys | segv | bus | ill | abrt | \
-    trap | term | hup | rtmin)
+    trap | term | hup | stkflt | fpe | rtmin | rtmax)
     ending_case "${case_name^^}" "${case_name^^}" ;;
+reserved_first) ending_case RESERVED RESERVED ;;
+reserved_last) ending_case RESERVED_LAST RESERVED_LAST ;;
+int_and_quit_ignored) ignored_case ;;
+colours_set_while_stopped) colours_while_stopped_case ;;
 term_twice) ending_case TERM TERM TERM ;;
 usr1_then_term) ending_case USR1 USR1 TERM ;;
 term_amid_stops) ending_case TERM TSTP CONT TSTP TERM CONT TSTP CONT ;;

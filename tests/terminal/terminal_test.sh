@@ -59,23 +59,97 @@ resized_case() {
     while [ "${#rows[@]}" -lt 40 ]; do rows+=(""); done
     check "120x40: the first and second samples, then blank rows" "$(lines_of "${rows[@]}")" \
         "$(pane_rows)"
-    tm resize-window -t run -x 40 -y 3 # two lines and the cursor's row do not fit above the bottom
-    wait_for '[ "$(pane_cursor)" = "0 1" ] && [ "$(row 1)" != "$second" ]' 10
+    # Two lines and the cursor's row do not fit above the bottom. The third
+    # sample may print as the second did (at the ceiling): it is known by the
+    # line it scrolls into tmux's history.
+    local history
+    history=$(pane_value '#{history_size}')
+    tm resize-window -t run -x 40 -y 3
+    wait_for '[ "$(pane_cursor)" = "0 1" ] && [ "$(pane_value "#{history_size}")" -gt "$history" ]' 10
     third=$(row 1)
     check "40x3: the third sample above a blank row and a blank bottom row" \
         "$(lines_of "$third" "" "")" "$(pane_rows)"
     tm resize-window -t run -x 30 -y 5
     pane_wait_ended
     check_status "exit 0"
-    local average
-    average=$(row 1)
-    [[ $average =~ ^\ [1-9][0-9.E+]*$ ]] || check "30x5: the average in row 1" "a number" "$average"
-    check "30x5: the rating lines in order above a blank bottom row" \
-        "$(lines_of "More than 32" "The Speed is About  100" "" "")" "$(pane_rows | sed 1d)"
-    check "30x5: the cursor below the rating line" "0 3" "$(pane_cursor)"
+    check_end_on_five_rows 30
     for line in "$first" "$second" "$third"; do
         [[ $line =~ ^\ [1-9][0-9.E+]*$ ]] || check "a sample" "a number" "$line"
     done
+}
+
+# width: the run ended on a screen of 5 rows: the average in row 1, the
+# rating lines in order above a blank bottom row, the cursor below them.
+check_end_on_five_rows() {
+    local average
+    average=$(row 1)
+    [[ $average =~ ^\ [1-9][0-9.E+]*$ ]] || check "$1x5: the average in row 1" "a number" "$average"
+    check "$1x5: the rating lines in order above a blank bottom row" \
+        "$(lines_of "More than 32" "The Speed is About  100" "" "")" "$(pane_rows | sed 1d)"
+    check "$1x5: the cursor below the rating line" "0 3" "$(pane_cursor)"
+}
+
+# Fewer rows, the same columns: the rows are followed too.
+rows_resized_case() {
+    pane_start 80 25 screen tty tty 1
+    pane_go
+    pane_wait_cleared
+    wait_for '[ "$(pane_cursor)" = "0 2" ]' 10
+    tm resize-window -t run -x 80 -y 5
+    pane_wait_ended
+    check_status "exit 0"
+    check_end_on_five_rows 80
+}
+
+# A terminal that tells no size (0x0, as under script with no terminal
+# around it) has the size of its terminfo entry, else 80x25: the rows the
+# program addresses go down to the entry's last.
+no_size_case() {
+    mkdir "$work/terminfo"
+    printf '%s\n' 'nolines|a terminal whose entry gives no size,' \
+        '	cup=\E[%i%p1%d;%p2%dH, csr=\E[%i%p1%d;%p2%dr, el=\E[K, ind=\n, cr=\r,' \
+        >"$work/nolines.src"
+    tic -o "$work/terminfo" "$work/nolines.src" || fail_now "tic failed"
+    local term rows lowest
+    for term in screen nolines; do
+        rows=$(TERMINFO=$work/terminfo tput -T "$term" lines 2>/dev/null || echo 25)
+        [ "$term" = nolines ] && rows=25
+        TERMINFO=$work/terminfo TERM=$term script -qec "stty size >'$work/size'; $(printf '%q' "$program")" \
+            /dev/null </dev/null >"$work/typescript"
+        check "$term: exit code" 0 $?
+        check "$term: the terminal tells no size" "0 0" "$(cat "$work/size")"
+        lowest=$(grep -ao $'\e\\[[0-9]*;1H' "$work/typescript" | tr -dc '0-9;\n' | cut -d ';' -f 1 |
+            sort -n | tail -n 1)
+        check "$term: the lowest row drawn" "$rows" "$lowest"
+        check "$term: the run went to its rating" yes \
+            "$(grep -aq 'The Speed is About' "$work/typescript" && echo yes)"
+    done
+}
+
+# The terminal of another session (the test's, not the pane's) as both
+# handles: never changed nor cleared, plain lines (among the keys the
+# terminal echoes), no key read.
+another_sessions_terminal_case() {
+    program=/bin/true pane_start 80 25 screen tty tty 0 # the pane's shell then waits
+    pane_go
+    pane_wait_title ended 10 || fail_now "the pane's shell did not wait"
+    local tty settings changed=""
+    tty=$(pane_value '#{pane_tty}')
+    settings=$(stty -F "$tty" -g)
+    TERM=screen "$program" <"$tty" >"$tty" &
+    local pid=$!
+    while [ -e "/proc/$pid" ]; do
+        [ "$(stty -F "$tty" -g)" = "$settings" ] || changed=yes
+        tm send-keys -t run -l k
+        sleep 0.1
+    done
+    wait "$pid"
+    check "exit code" 0 $?
+    check "the terminal's settings never changed" "" "$changed"
+    check "the earlier content stays" "before 20" "$(pane_rows | grep -m1 -x 'before 20')"
+    check "the lines, plain, after the earlier content" 7 \
+        "$(pane_rows | grep -cE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+) *$')"
+    check "no key was read" yes "$(stty -F "$tty" -icanon min 0 time 0; head -c 1 "$tty" | grep -q k && echo yes)"
 }
 
 # A storm of resizes, down to one row and one column, through the first
@@ -235,6 +309,9 @@ stdin_zero_40_columns) screen_case 40 25 tmux-256color /dev/zero ;;
 narrow_10_columns) screen_case 10 25 vt100 tty ;;
 short_5_rows) screen_case 80 5 xterm tty ;;
 resized) resized_case ;;
+rows_resized) rows_resized_case ;;
+no_size_given) no_size_case ;;
+another_sessions_terminal) another_sessions_terminal_case ;;
 resize_storm) resize_storm_case ;;
 two_rows_40) two_rows_case 40 ;;
 two_rows_20) two_rows_case 20 ;;

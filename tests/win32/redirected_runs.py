@@ -1,7 +1,8 @@
 """speedtst.exe with its standard handles redirected, under Wine.
-Usage: redirected_runs.py transcript|input_ends|output_devices speedtst.exe"""
+Usage: redirected_runs.py transcript|input_ends|output_devices|options speedtst.exe"""
 
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -67,5 +68,26 @@ def output_devices():
     checks.equal(b"", cmd_output.read(), "output to the NUL device reaches nothing else")
 
 
-{"transcript": transcript, "input_ends": input_ends, "output_devices": output_devices}[case]()
+def options():
+    """--help and --version answer on standard output with exit code 0; any
+    other argument is ignored (the run then ends at the end of its input)."""
+    cmake_lists = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
+                               "CMakeLists.txt")
+    with open(cmake_lists) as file:
+        version = re.search(r"project\(speedtest VERSION ([0-9.]+)", file.read()).group(1)
+    checks.equal((0, f"speedtst {version}\r\n".encode()), run_wine([program, "--version"]),
+                 "--version")
+    code, usage = run_wine([program, "--help"])
+    checks.equal(0, code, "--help: exit code")
+    checks.check(usage.startswith(b"Usage: speedtst [--help | --version]\r\n"), "--help: the usage",
+                 repr(usage))
+    checks.check(b"\n" not in usage.replace(b"\r\n", b""), "--help: lines end with CR LF",
+                 repr(usage))
+    for told in (b"about eight seconds", b"</dev/zero", b"ssh -t"):
+        checks.check(told in usage, f"--help tells: {told.decode()}", repr(usage))
+    checks.equal((0, b""), run_wine([program, "--other"]), "another argument is ignored")
+
+
+{"transcript": transcript, "input_ends": input_ends, "output_devices": output_devices,
+ "options": options}[case]()
 checks.finish()

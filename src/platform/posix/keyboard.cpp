@@ -1,11 +1,13 @@
 // The terminal as the PC's keyboard. A keystroke is one key: a byte, a
 // character of several bytes, or the whole sequence the terminal sends for
 // a key. Keys the PC has give 00h and its scan code; other sequences are
-// taken and give nothing. A look never waits: an ESC with nothing after it
+// taken and give nothing. A look never waits (the terminal's reads do, so
+// each read follows a poll that found a byte): an ESC with nothing after it
 // is the Esc key once a later look finds the terminal sent no more.
 #include "keyboard.h"
 
 #include <ctime>
+#include <poll.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -178,6 +180,7 @@ uint16_t keystroke_of(int length) {
     if (length == 1) {
         const unsigned char byte = held.bytes[0];
         if (byte == ESC) return ESC_KEY;
+        if (byte == '\n') return '\r'; // the terminal sends Enter as a line end
         return byte == 0 ? CTRL_AT : byte;
     }
     if (held.bytes[0] != ESC) return held.bytes[0]; // a character of several bytes
@@ -231,17 +234,24 @@ void start_next_key() {
     feed(byte);
 }
 
-bool gap_passed() {
+// What is left of the gap since the key's last byte; 0 once it has passed.
+long long gap_left_ns() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const long long passed = (now.tv_sec - held.last_byte.tv_sec) * 1'000'000'000LL +
                              (now.tv_nsec - held.last_byte.tv_nsec);
-    return passed >= SEQUENCE_GAP_NS;
+    return passed >= SEQUENCE_GAP_NS ? 0 : SEQUENCE_GAP_NS - passed;
 }
 
-// Reads while the key is not complete and the terminal has bytes for it.
-void read_key_bytes() {
-    while (!held.complete && carried < 0) {
+bool byte_ready(int wait_ms) {
+    pollfd ready{STDIN_FILENO, POLLIN, 0};
+    return poll(&ready, 1, wait_ms) == 1 && (ready.revents & POLLIN);
+}
+
+// Reads while the key is not complete and the terminal has bytes for it,
+// waiting for each at most wait_ms.
+void read_key_bytes(int wait_ms) {
+    while (!held.complete && carried < 0 && byte_ready(wait_ms)) {
         unsigned char byte = 0;
         if (read(STDIN_FILENO, &byte, 1) != 1) return;
         feed(byte);
@@ -254,8 +264,8 @@ bool key_waiting() {
     if (held.complete) return true;
     if (!posix_terminal::keyboard_taken()) return false; // in the background: no keys
     if (!known_learned) learn_known_keys();
-    read_key_bytes();
-    if (!held.complete && held.received > 0 && gap_passed()) complete(held.received);
+    read_key_bytes(0);
+    if (!held.complete && held.received > 0 && gap_left_ns() == 0) complete(held.received);
     return held.complete;
 }
 
@@ -270,9 +280,16 @@ uint16_t take_key() {
 
 namespace posix_keyboard {
 
+// The rest of a key begun may still be on its way: it is waited for as long
+// as a key's bytes may pause.
 void take_whole_key() {
-    if (platform::held.received == 0 || platform::held.complete) return;
-    if (posix_terminal::keyboard_taken()) platform::read_key_bytes();
+    using namespace platform;
+    if (held.received == 0 || held.complete || !posix_terminal::keyboard_taken()) return;
+    while (!held.complete && carried < 0) {
+        const long long left_ns = gap_left_ns();
+        if (left_ns == 0) return;
+        read_key_bytes(static_cast<int>(left_ns / 1'000'000 + 1));
+    }
 }
 
 } // namespace posix_keyboard

@@ -3,8 +3,9 @@
 
 namespace posix_keyboard {
 
-// Reads the rest of a key already begun, as far as the terminal has sent
-// it, so that no part of a key is left for whatever reads the terminal next.
+// Reads the rest of a key already begun, waiting for it as long as a key's
+// bytes may pause, so that no part of a key is left for whatever reads the
+// terminal next.
 void take_whole_key();
 
 } // namespace posix_keyboard

@@ -14,6 +14,7 @@ namespace platform {
 namespace {
 
 void (*fault_step)() = nullptr;
+volatile sig_atomic_t failing = 0;
 
 struct SavedSignal {
     int number;
@@ -23,15 +24,46 @@ struct SavedSignal {
 SavedSignal saved_signals[] = {{SIGFPE, {}}, {SIGPIPE, {}}};
 bool signals_taken = false;
 
-void on_arithmetic_fault(int) {
+// The failure line is written whole, once: no signal cuts into it. A fault
+// while it is written ends the run at once (SIGFPE is never held back, so
+// that a real one is not left to the system).
+void fail() {
+    sigset_t all;
+    sigfillset(&all);
+    sigdelset(&all, SIGFPE);
+    sigprocmask(SIG_BLOCK, &all, nullptr);
+    failing = 1;
     fault_step();
+}
+
+bool was_sent(const siginfo_t* info) {
+    return info->si_code == SI_USER || info->si_code == SI_QUEUE
+#ifdef SI_TKILL
+           || info->si_code == SI_TKILL
+#endif
+        ;
+}
+
+// A SIGFPE sent from outside ends the process as the other ending signals
+// do, but is let go once the run is failing; a real one is an arithmetic
+// failure of the run.
+void on_arithmetic_fault(int number, siginfo_t* info, void*) {
+    if (!was_sent(info)) fail();
+    if (!failing) posix_terminal::end_by_signal(number);
 }
 
 void take(SavedSignal& saved, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = handler == on_arithmetic_fault ? SA_NODEFER : 0;
+    sigaction(saved.number, &action, &saved.action);
+}
+
+void take_arithmetic_fault(SavedSignal& saved) {
+    struct sigaction action {};
+    action.sa_sigaction = on_arithmetic_fault;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigaction(saved.number, &action, &saved.action);
 }
 
@@ -51,7 +83,7 @@ void set_break_checking(uint8_t checking) {
 
 void take_fault_handlers(void (*on_fault)()) {
     fault_step = on_fault;
-    take(saved_signals[0], on_arithmetic_fault);
+    take_arithmetic_fault(saved_signals[0]);
     take(saved_signals[1], SIG_IGN); // a closed pipe is a device error, not the end of the process
     posix_terminal::take_signals();
     signals_taken = true;
@@ -80,7 +112,7 @@ void terminate_dos1() {
 namespace posix_run {
 
 void device_failed() {
-    if (platform::fault_step != nullptr) platform::fault_step();
+    if (platform::fault_step != nullptr) platform::fail();
 }
 
 } // namespace posix_run

@@ -43,13 +43,14 @@ bool drawing_held_back = false; // output was dropped in the background
 char pending[512];
 size_t pending_length = 0;
 
-// A screen the process may not draw on now is drawn anew once it may.
+// A screen the process may not draw on now is drawn anew once it may; one
+// that has hung up is written to, which meets the device error.
 void flush() {
     const int fd = posix_terminal::screen_fd();
     const char* bytes = pending;
     size_t left = pending_length;
     pending_length = 0;
-    if (!posix_terminal::in_foreground(fd)) {
+    if (posix_terminal::in_background(fd)) {
         drawing_held_back = true;
         return;
     }
@@ -99,11 +100,13 @@ int clamp(int value, int fallback, int least) {
     return value < least ? least : value;
 }
 
+// A terminal that tells no size (0x0) has the size of its terminfo entry.
 TerminalSize size_now() {
     winsize size{};
     const int fd = posix_terminal::display_fd();
     if (fd < 0 || ioctl(fd, TIOCGWINSZ, &size) != 0) return TerminalSize{};
-    return TerminalSize{size.ws_col, size.ws_row};
+    return TerminalSize{size.ws_col != 0 ? size.ws_col : terminfo::entry_columns(),
+                        size.ws_row != 0 ? size.ws_row : terminfo::entry_lines()};
 }
 
 void learn_mode(TerminalSize size) {

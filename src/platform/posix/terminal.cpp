@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "signal_actions.h"
 #include "terminfo.h"
 
 namespace posix_terminal {
@@ -63,46 +64,51 @@ void look() {
     terminal.output_is_screen = shown == STDOUT_FILENO;
 }
 
-// Every catchable signal that would end the process by default. SIGINT and
-// SIGQUIT are ignored for the run instead, SIGFPE is a failure of the run
-// and SIGPIPE a device error.
-const int ending_signals[] = {
-    SIGHUP,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-    SIGXFSZ,   SIGSYS,  SIGSEGV, SIGBUS,  SIGILL,  SIGABRT,   SIGTRAP,
-#ifdef SIGPOLL
-    SIGPOLL,
+// The signals whose default does not end the process, and those the run
+// treats otherwise: SIGINT and SIGQUIT are ignored for the run, SIGFPE is a
+// failure of the run and SIGPIPE a device error. Every other number, up to
+// the highest, ends it: so also the real-time ones and those the C library
+// keeps for itself.
+bool ends_the_process(int number) {
+    switch (number) {
+    case SIGCHLD:
+    case SIGCONT:
+    case SIGURG:
+    case SIGWINCH:
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGINT:
+    case SIGQUIT:
+    case SIGFPE:
+    case SIGPIPE:
+#ifdef SIGINFO
+    case SIGINFO:
 #endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-#ifdef SIGEMT
-    SIGEMT,
-#endif
-#ifdef SIGLOST
-    SIGLOST,
-#endif
-};
+        return false;
+    default:
+        return true;
+    }
+}
 const int stop_signals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-struct sigaction saved_actions[NSIG];
-bool signal_taken[NSIG];
+constexpr int MOST_SIGNALS = 128;
+posix_signals::SavedAction saved_actions[MOST_SIGNALS];
+bool signal_taken[MOST_SIGNALS];
 
 // While the terminal is changed or put back, no handler cuts in. The set is
-// made on the first call, always outside a handler (SIGRTMIN is a call).
+// made on the first call, always outside a handler (SIGRTMAX is a call).
 const sigset_t& handled_signals() {
     static sigset_t set;
     static bool made = false;
     if (made) return set;
     sigemptyset(&set);
-    for (int number : ending_signals) sigaddset(&set, number);
+    for (int number = 1; number <= posix_signals::highest_signal(); ++number)
+        if (ends_the_process(number)) sigaddset(&set, number); // refused for the library's own
     for (int number : stop_signals) sigaddset(&set, number);
     sigaddset(&set, SIGCONT);
-#ifdef SIGRTMIN
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) sigaddset(&set, number);
-#endif
     made = true;
     return set;
 }
@@ -127,13 +133,17 @@ void take_terminal() {
         if (tcgetattr(terminal.fd, &found_settings) != 0) return;
         settings_saved = 1;
     }
+    // Only what the keys need: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+V and Ctrl+O are
+    // keys, and Ctrl+S holds no output. Enter stays a line end and a read
+    // waits for a byte, so that a shell that puts nothing back after a
+    // SIGKILL can still read its lines; the key poll looks before it reads.
     termios run = found_settings;
-    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN); // Ctrl+C, Ctrl+\ and Ctrl+Z are keys
-    run.c_iflag &= ~(IXON | ICRNL | INLCR | IGNCR);  // Ctrl+S stops nothing; Enter reads as 0Dh
-    run.c_cc[VMIN] = 0;                              // a read never waits
+    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
+    run.c_iflag &= ~IXON;
+    run.c_cc[VMIN] = 1;
     run.c_cc[VTIME] = 0;
+    settings_changed = 1; // first, so that an ending signal in between puts them back
     set_terminal(run);
-    settings_changed = 1;
 }
 
 // TCSANOW keeps keys typed during the run for whatever reads the terminal
@@ -141,32 +151,24 @@ void take_terminal() {
 // set it as it needs (a shell does so whenever it takes the terminal back).
 void give_terminal_back() {
     if (!settings_changed) return;
-    settings_changed = 0;
     if (in_foreground(terminal.fd)) set_terminal(found_settings);
+    settings_changed = 0;
 }
 
-void set_action(int number, void (*handler)(int)) {
+struct sigaction action_of(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     action.sa_mask = handled_signals();
+    return action;
+}
+
+void set_action(int number, void (*handler)(int)) {
+    const struct sigaction action = action_of(handler);
     sigaction(number, &action, nullptr);
 }
 
-void unblock(int number) {
-    sigset_t just;
-    sigemptyset(&just);
-    sigaddset(&just, number);
-    sigprocmask(SIG_UNBLOCK, &just, nullptr);
-}
-
-// The terminal back as found, then the process ends by the signal itself,
-// so that its parent sees why.
 void on_ending_signal(int number) {
-    give_terminal_back();
-    set_action(number, SIG_DFL);
-    raise(number);
-    unblock(number);
-    _exit(128 + number); // a fault signal the system holds back ends here
+    end_by_signal(number);
 }
 
 // The terminal back as found before the process stops, for the shell.
@@ -175,28 +177,34 @@ void on_stop_signal(int number) {
     give_terminal_back();
     set_action(number, SIG_DFL);
     raise(number);
-    unblock(number); // stops here until continued
+    posix_signals::unblock(number); // stops here until continued
     set_action(number, on_stop_signal);
     take_terminal(); // also when the system did not stop an orphaned process group
     errno = saved_errno;
 }
 
-// The shell may have set the terminal as it needs while the process was
-// stopped (by SIGSTOP, which no handler sees): the run settings go on again.
+// After any stop, SIGSTOP too (which no handler sees), the terminal is as
+// its foreground job left it: the run settings go on again only in the
+// foreground, and in the background nothing is read, drawn or put back.
 void on_continue(int) {
     const int saved_errno = errno;
     continued = 1;
-    if (terminal.fd >= 0 && in_foreground(terminal.fd)) settings_changed = 0;
+    settings_changed = 0;
     take_terminal();
     errno = saved_errno;
 }
 
+// A number the C library keeps for itself is given the action the library
+// set on the first ending signal it took.
+int model_signal = 0;
+
 void take(int number, void (*handler)(int)) {
-    if (number <= 0 || number >= NSIG || signal_taken[number]) return;
-    if (sigaction(number, nullptr, &saved_actions[number]) != 0) return;
-    if (saved_actions[number].sa_handler == SIG_IGN) return; // nohup's choice holds
-    signal_taken[number] = true;
-    set_action(number, handler);
+    if (number <= 0 || number >= MOST_SIGNALS || signal_taken[number]) return;
+    posix_signals::SavedAction& saved = saved_actions[number];
+    signal_taken[number] = posix_signals::take(number, action_of(handler), model_signal, saved);
+    if (signal_taken[number] && !saved.kept_by_library && handler == on_ending_signal &&
+        model_signal == 0)
+        model_signal = number;
 }
 
 class HandlersHeldBack {
@@ -227,28 +235,41 @@ bool output_is_screen() {
     return terminal.output_is_screen;
 }
 
-// A terminal that is not the controlling one has no foreground to respect.
+// A terminal that is not the controlling one (tcgetpgrp fails) is another
+// session's: as in the background, it is never changed.
 bool in_foreground(int fd) {
+    return tcgetpgrp(fd) == getpgrp();
+}
+
+bool in_background(int fd) {
     const pid_t foreground = tcgetpgrp(fd);
-    return foreground < 0 || foreground == getpgrp();
+    return foreground >= 0 && foreground != getpgrp();
+}
+
+// The terminal back as found, then the process ends by the signal itself,
+// so that its parent sees why.
+void end_by_signal(int number) {
+    give_terminal_back();
+    posix_signals::set_default(number);
+    posix_signals::raise_signal(number);
+    posix_signals::unblock(number);
+    _exit(128 + number); // a fault signal the system holds back ends here
 }
 
 void take_signals() {
     const HandlersHeldBack held;
-    for (int number : ending_signals) take(number, on_ending_signal);
-#ifdef SIGRTMIN
-    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) take(number, on_ending_signal);
-#endif
+    for (int number = 1; number <= posix_signals::highest_signal(); ++number)
+        if (ends_the_process(number)) take(number, on_ending_signal);
     for (int number : stop_signals) take(number, on_stop_signal);
     take(SIGCONT, on_continue);
 }
 
 void restore_signals() {
     const HandlersHeldBack held;
-    for (int number = 1; number < NSIG; ++number) {
+    for (int number = 1; number < MOST_SIGNALS; ++number) {
         if (!signal_taken[number]) continue;
         signal_taken[number] = false;
-        sigaction(number, &saved_actions[number], nullptr);
+        posix_signals::put_back(number, saved_actions[number]);
     }
 }
 
@@ -275,8 +296,8 @@ void restore() {
 }
 
 bool keyboard_taken() {
+    if (!run_wanted || terminal.fd < 0 || !in_foreground(terminal.fd)) return false;
     if (settings_changed) return true;
-    if (!run_wanted) return false;
     const HandlersHeldBack held;
     take_terminal();
     return settings_changed;

@@ -16,9 +16,13 @@ int screen_fd();
 // Standard output is a terminal that can be drawn on as a text screen.
 bool output_is_screen();
 
-// The terminal may be used by this process: it is not the controlling
-// terminal of a process group in its background.
+// The terminal may be changed by this process: it is its controlling
+// terminal, and this process's group is its foreground.
 bool in_foreground(int fd);
+
+// Another process group is the terminal's foreground. A terminal that has
+// hung up tells no foreground: it is neither.
+bool in_background(int fd);
 
 // Raw keys, no echo, no signal keys; and back as found. The settings are
 // changed only in the terminal's foreground and taken again on a continue.
@@ -33,6 +37,9 @@ bool keyboard_taken();
 // a signal ignored at start stays ignored.
 void take_signals();
 void restore_signals();
+
+// The terminal put back, then the process ended by that signal.
+[[noreturn]] void end_by_signal(int number);
 
 // The terminal was given back while the process was stopped, so others may
 // have drawn on it: true once after each continue.

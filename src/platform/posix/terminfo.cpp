@@ -60,10 +60,19 @@ size_t padding_length(const char* at) {
 
 bool load(int fd) {
     int status = 0;
+    use_env(FALSE); // lines and columns as the entry has them, or none
     if (setupterm(nullptr, fd, &status) != OK) return false;
     entry_loaded = true;
     pads = !is_pseudo_terminal(fd);
     return usable(cursor_address) && usable(change_scroll_region) && usable(clr_eol);
+}
+
+int entry_lines() {
+    return entry_loaded && lines > 0 ? lines : 0;
+}
+
+int entry_columns() {
+    return entry_loaded && columns > 0 ? columns : 0;
 }
 
 const char* move_to(int row, int column) {

@@ -7,6 +7,10 @@ namespace terminfo {
 // cursor addressing, line clearing or a scroll region.
 bool load(int fd);
 
+// The size the entry gives, for a terminal that tells none; 0 where it has none.
+int entry_lines();
+int entry_columns();
+
 const char* move_to(int row, int column);
 const char* set_scroll_region(int top, int bottom);
 const char* erase_to_line_end();

@@ -17,8 +17,9 @@ const char usage[] = "Usage: speedtst [--help | --version]\n"
                      "  --version  print the version and exit\n"
                      "Any other argument is ignored.\n"
                      "\n"
-                     "Redirected, each key poll reads one byte of standard input and its end ends\n"
-                     "the run: run it as  speedtst </dev/zero >run.txt  to get the lines alone.\n"
+                     "With standard output redirected (speedtst >run.txt) the lines go to the file\n"
+                     "as plain text. With standard input redirected, each key poll reads one byte\n"
+                     "of it, and its end ends the run.\n"
                      "Over ssh, give it a terminal (ssh -t host speedtst) or input that never\n"
                      "ends (ssh host 'speedtst </dev/zero'); without either it waits for ever.\n";
 

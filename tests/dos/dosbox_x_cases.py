@@ -35,9 +35,21 @@ RUN.BAT
 # until Node has read the files.
 IDLE = ["echo done> DONE.TXT", ":idle", "pause > NUL", "goto idle"]
 
+# SETTLE.COM, 8086 code: about a second of emulated time at 3000 cycles, then
+# int 20h. A program that writes a file and ends in this DOSBox-X's first
+# moments now and then crashes it ("null function or function signature
+# mismatch" in DOS_CloseFile, from DOS_Terminate): 5 runs of 60 on an 8086,
+# none of 60 after this wait.
+SETTLE = bytes.fromhex(
+    "ba3200"  # mov dx, 50
+    "b9ffff"  # 1: mov cx, 0FFFFh
+    "e2fe"    # 2: loop 2b
+    "4a"      # dec dx
+    "75f8"    # jnz 1b
+    "cd20")   # int 20h
+
 # PCSTATE is 386 code: below a 386 the batch file itself reads the exit code.
 EXIT_CODE_BY_BATCH = [
-    "@echo off",
     "SPEEDTST > OUT.TXT",
     "if errorlevel 1 goto nonzero",
     "echo exit 0> RC.TXT",
@@ -48,7 +60,6 @@ EXIT_CODE_BY_BATCH = [
 ]
 
 NO_COPROCESSOR = [
-    "@echo off",
     "PCSTATE COPROCESSOR X87.TXT",
     "PCSTATE RUN SPEEDTST.COM RC.TXT > OUT.TXT",
 ]
@@ -57,7 +68,7 @@ NO_COPROCESSOR = [
 class Case:
     def __init__(self, cputype, batch, check, fpu="true"):
         self.cputype = cputype
-        self.batch = batch + IDLE
+        self.batch = ["@echo off", "SETTLE"] + batch + IDLE
         self.check = check  # check(files seen) -> problems
         self.fpu = fpu
 
@@ -86,6 +97,7 @@ CASES = {
     "processor_286": Case("286", EXIT_CODE_BY_BATCH, told_below_the_386),
 }
 SEEN = ("X87.TXT", "OUT.TXT", "RC.TXT")
+SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
 def run_case(case, node, dist, speedtst, pcstate):
@@ -95,16 +107,20 @@ def run_case(case, node, dist, speedtst, pcstate):
         drive.mkdir()
         shutil.copy(speedtst, drive / "SPEEDTST.COM")
         shutil.copy(pcstate, drive / "PCSTATE.COM")
+        (drive / "SETTLE.COM").write_bytes(SETTLE)
         (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
         (folder / "dosbox-x.conf").write_text(CONFIG.format(cputype=case.cputype, fpu=case.fpu))
+        sent = {name: (drive / name).read_bytes() for name in SENT}
         finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                   str(folder / "dosbox-x.conf"), str(drive), *SEEN],
+                                   str(folder / "dosbox-x.conf"), str(drive), *SEEN, *SENT],
                                   timeout=150).returncode == 0
         seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
-                for name in SEEN}
+                for name in SEEN + SENT}
     finally:
         shutil.rmtree(folder)
     problems = [] if finished else ["the batch file did not get to its end"]
+    problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
+                 for name, data in sent.items() if seen[name] != data]
     if seen["RC.TXT"] != b"exit 0\r\n":
         problems.append(f"exit code: {seen['RC.TXT']!r}")
     return problems + case.check(seen)

@@ -12,7 +12,7 @@
 #include "console/console.h"
 #include "platform/platform.h"
 #include "speedtest/driver.h"
-#include "speedtest/single_arithmetic.h"
+#include "speedtest/pass_count.h"
 
 static void bare_clock_read(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(platform::get_time());
@@ -24,11 +24,12 @@ BENCHMARK(bare_clock_read);
 static void counted_pass(benchmark::State& state) {
     mark_time = read_time_text();
     mark_time.bytes[7] = 'x';
+    uint32_t count = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(texts_equal(read_time_text(), mark_time));
-        poll_count = single_add(poll_count, 1);
+        count = one_pass_more(count);
     }
-    benchmark::DoNotOptimize(poll_count);
+    benchmark::DoNotOptimize(count);
 }
 BENCHMARK(counted_pass);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "console/time_text.h"
@@ -35,6 +36,21 @@ TEST(TimeText, RoundsHalfUpToAWholeSecond) {
             << c.text;
 }
 
+// Every second of the day, each text looked up, against the digits printed.
+TEST(TimeText, WritesEverySecondOfTheDay) {
+    for (int hour = 0; hour < 24; ++hour)
+        for (int minute = 0; minute < 60; ++minute)
+            for (int second = 0; second < 60; ++second) {
+                char expected[9];
+                std::snprintf(expected, sizeof expected, "%02d:%02d:%02d", hour, minute, second);
+                const std::string text = time_text_at(time_of_day(hour, minute, second, 0));
+                if (text != expected) {
+                    ADD_FAILURE() << text << " for " << expected;
+                    return;
+                }
+            }
+}
+
 TEST(TimeText, ReadsInOneSpanAreEqualAndTheNextSpanDiffers) {
     SimPc pc;
     pc.clock.first_span_start = time_of_day(10, 15, 30, 50);
@@ -64,6 +80,23 @@ TEST(TextsEqual, NeedTheSameLengthAndBytes) {
     EXPECT_FALSE(texts_equal(time, shorter));
     EXPECT_FALSE(texts_equal(empty, time));
     EXPECT_TRUE(texts_equal(empty, Text{0, {'x'}})); // bytes past the length do not count
+}
+
+// Eight bytes are compared as two words, other lengths byte by byte: a
+// difference in any one byte tells them apart, one past the length never.
+TEST(TextsEqual, SeeEveryByteOfTheirLengthAndNoMore) {
+    for (uint8_t length : {uint8_t{8}, uint8_t{5}, uint8_t{12}}) {
+        Text text{length, {'1', '0', ':', '1', '5', ':', '3', '0', 'a', 'b', 'c', 'd', 'e', 'f'}};
+        Text beyond = text;
+        beyond.bytes[length] = '#';
+        EXPECT_TRUE(texts_equal(text, beyond)) << "length " << int{length};
+        for (uint8_t at = 0; at < length; ++at) {
+            Text other = text;
+            other.bytes[at] ^= 0x01;
+            EXPECT_FALSE(texts_equal(text, other))
+                << "length " << int{length} << ", byte " << int{at};
+        }
+    }
 }
 
 } // namespace

@@ -9,7 +9,9 @@ usage: web/calibrate.py   (builds SPEEDTST.COM first)
 Debian's python3, for python3-matplotlib.
 """
 import hashlib
+import io
 import json
+import os
 import re
 import shutil
 import subprocess
@@ -70,11 +72,20 @@ def band_limits():
     return sorted(limits)
 
 
-def plot(runs, speeds, path):
-    import matplotlib
+def pyplot():
+    """matplotlib's plotting, checked for before anything is run."""
+    try:
+        import matplotlib
+    except ImportError:
+        raise SystemExit("web/calibrate.py needs matplotlib: apt-get install python3-matplotlib "
+                         "(for Debian's /usr/bin/python3); nothing was run or written")
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
+    return plt
 
+
+def plot(plt, runs, speeds):
+    """The plot as the bytes of a PNG file."""
     figure, axes = plt.subplots(figsize=(8, 5.5), dpi=100)
     for limit in band_limits():
         axes.axhline(limit, color="#bbbbbb", linewidth=0.7, zorder=1)
@@ -98,7 +109,9 @@ def plot(runs, speeds, path):
     axes.title.set_fontsize(10)
     axes.legend(loc="upper left", fontsize=8)
     figure.tight_layout()
-    figure.savefig(path)
+    png = io.BytesIO()
+    figure.savefig(png, format="png")
+    return png.getvalue()
 
 
 def readme_table(runs, dosbox):
@@ -111,14 +124,41 @@ def readme_table(runs, dosbox):
     return "\n".join(rows)
 
 
-def write_readme(table):
-    readme = ROOT / "README.md"
-    text = readme.read_text()
-    begin, end = text.index(README_BEGIN) + len(README_BEGIN), text.index(README_END)
-    readme.write_text(text[:begin] + "\n" + table + "\n" + text[end:])
+def readme_with(text, table):
+    begin = text.find(README_BEGIN)
+    end = text.find(README_END)
+    if begin < 0 or end < begin:
+        raise SystemExit(f"README.md lacks the lines {README_BEGIN} and {README_END}")
+    begin += len(README_BEGIN)
+    return text[:begin] + "\n" + table + "\n" + text[end:]
+
+
+def write_all(files):
+    """Each file through a new one beside it, put in its place only once
+    every new one is written: a failure leaves every file as it was."""
+    written = []
+    try:
+        for path, data in files.items():
+            new = path.with_name(path.name + ".new")
+            written.append(new)
+            new.write_bytes(data)
+    except OSError:
+        for new in written:
+            new.unlink(missing_ok=True)
+        raise
+    for path in files:
+        os.replace(path.with_name(path.name + ".new"), path)
 
 
 def main():
+    plt = pyplot()
+    readme = ROOT / "README.md"
+    readme_with(readme.read_text(), "")
+    version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "dosbox"],
+                             capture_output=True, text=True).stdout
+    if not version or shutil.which("dosbox") is None:
+        raise SystemExit("web/calibrate.py needs Debian's dosbox: apt-get install dosbox")
+    dosbox = f"Debian's DOSBox {version}"
     subprocess.run(["cmake", "--preset", "dos"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "dos", "--target", "speedtst"], cwd=ROOT,
                    check=True)
@@ -128,14 +168,14 @@ def main():
     with ThreadPoolExecutor(PARALLEL_RUNS) as pool:
         outputs = list(pool.map(lambda cycles: run_at(cycles, program), settings))
     runs = [measured(cycles, output) for cycles, output in zip(settings, outputs)]
-    version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "dosbox"],
-                             capture_output=True, text=True, check=True).stdout
-    dosbox = f"Debian's DOSBox {version}"
     measured_program = hashlib.sha256(program.read_bytes()).hexdigest()
-    (WEB / "calibration.json").write_text(json.dumps(
-        {"dosbox": dosbox, "speedtst_com_sha256": measured_program, "runs": runs}, indent=1) + "\n")
-    plot(runs, speeds, WEB / "calibration.png")
-    write_readme(readme_table(runs, dosbox))
+    calibration = json.dumps(
+        {"dosbox": dosbox, "speedtst_com_sha256": measured_program, "runs": runs}, indent=1) + "\n"
+    write_all({
+        WEB / "calibration.json": calibration.encode(),
+        WEB / "calibration.png": plot(plt, runs, speeds),
+        readme: readme_with(readme.read_text(), readme_table(runs, dosbox)).encode(),
+    })
     for run in runs:
         print(f"{run['cycles']:6} cycles: {run['counts']} average {run['average']} "
               f"rating {run['rating']}")

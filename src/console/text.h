@@ -26,9 +26,38 @@ inline TextRef text_of(const Text& text) {
     return TextRef{text.bytes, text.length};
 }
 
-// Same length and the same bytes; stops at the first difference.
+// Four bytes as one word, in the PC's own byte order.
+inline uint32_t word_at(const char* bytes) {
+    uint32_t word;
+    __builtin_memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+inline void put_word(char* at, uint32_t word) {
+    __builtin_memcpy(at, &word, sizeof word);
+}
+
+inline uint16_t half_word_at(const char* bytes) {
+    uint16_t half;
+    __builtin_memcpy(&half, bytes, sizeof half);
+    return half;
+}
+
+// The word that word_at reads from the bytes of first followed by those of second.
+constexpr uint32_t word_of_halves(uint16_t first, uint16_t second) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return uint32_t{first} << 16 | second;
+#else
+    return first | uint32_t{second} << 16;
+#endif
+}
+
+// Same length and the same bytes. Eight bytes, the length of every time
+// text that the counted loop compares, are two 32-bit words.
 inline bool texts_equal(const Text& a, const Text& b) {
     if (a.length != b.length) return false;
+    if (a.length == 8)
+        return word_at(a.bytes) == word_at(b.bytes) && word_at(a.bytes + 4) == word_at(b.bytes + 4);
     for (uint8_t i = 0; i < a.length; ++i)
         if (a.bytes[i] != b.bytes[i]) return false;
     return true;

@@ -2,10 +2,19 @@
 
 #include "platform/platform.h"
 
-static void put_two_digits(char* at, uint8_t value) {
-    at[0] = static_cast<char>('0' + value / 10);
-    at[1] = static_cast<char>('0' + value % 10);
-}
+// The text is looked up, not divided out: a division costs more on the PCs
+// the program was made for. The hour and the second are two digits; the
+// minute, with the colons on either side, four bytes.
+constexpr char DIGIT_PAIRS[] = "00010203040506070809101112131415161718192021222324"
+                               "25262728293031323334353637383940414243444546474849"
+                               "50515253545556575859606162636465666768697071727374"
+                               "75767778798081828384858687888990919293949596979899";
+constexpr char COLON_MINUTES[] = ":00::01::02::03::04::05::06::07::08::09:"
+                                 ":10::11::12::13::14::15::16::17::18::19:"
+                                 ":20::21::22::23::24::25::26::27::28::29:"
+                                 ":30::31::32::33::34::35::36::37::38::39:"
+                                 ":40::41::42::43::44::45::46::47::48::49:"
+                                 ":50::51::52::53::54::55::56::57::58::59:";
 
 Text read_time_text() {
     const platform::ClockTime now = platform::get_time();
@@ -21,12 +30,14 @@ Text read_time_text() {
             }
         }
     }
+    // Stored as the two words that the counted loop compares it by: a word
+    // read back from bytes stored one by one waits on the stores.
     Text text;
     text.length = TIME_TEXT_LENGTH;
-    put_two_digits(text.bytes, hour);
-    text.bytes[2] = ':';
-    put_two_digits(text.bytes + 3, minute);
-    text.bytes[5] = ':';
-    put_two_digits(text.bytes + 6, second);
+    const char* hh = DIGIT_PAIRS + 2 * hour;
+    const char* colon_mm_colon = COLON_MINUTES + 4 * minute;
+    const char* ss = DIGIT_PAIRS + 2 * second;
+    put_word(text.bytes, word_of_halves(half_word_at(hh), half_word_at(colon_mm_colon)));
+    put_word(text.bytes + 4, word_of_halves(half_word_at(colon_mm_colon + 2), half_word_at(ss)));
     return text;
 }

@@ -4,10 +4,11 @@
 #include "console/ways_out.h"
 #include "platform/platform.h"
 #include "speedtest/failure_trap.h"
+#include "speedtest/pass_count.h"
 #include "speedtest/rating.h"
 #include "speedtest/single_arithmetic.h"
 
-Single poll_count;
+uint32_t poll_count;
 Single samples_taken;
 Single sample_sum;
 Single rating;
@@ -54,14 +55,18 @@ void wait_for_second_edge() {
     } while (texts_equal(read_time_text(), mark_time));
 }
 
-// The measured loop: one time-text read, one comparison, one addition.
+// The measured loop: one time-text read, one comparison, one addition. The
+// count is kept in a register, and in an integer: a Single's addition costs
+// more than the comparison on a PC without a coprocessor.
 void count_one_second() {
-    while (texts_equal(read_time_text(), mark_time)) poll_count = single_add(poll_count, 1);
+    uint32_t count = poll_count;
+    while (texts_equal(read_time_text(), mark_time)) count = one_pass_more(count);
+    poll_count = count;
 }
 
 void record_sample() {
     Single& slot = SampleTable[single_to_whole(samples_taken)];
-    slot = poll_count;
+    slot = count_as_single(poll_count);
     print_number_line(slot);
     poll_count = 0;
 }

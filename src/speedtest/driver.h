@@ -13,7 +13,7 @@ struct BandLimitTable {
     Single L1, L2, L3, L4, L5, L6, L7, L8, L9, L10, L11, L12, L13, L14, L15, L16, L17;
 };
 
-extern Single poll_count;
+extern uint32_t poll_count; // passes of the second being counted, up to 2^24
 extern Single samples_taken;
 extern Single sample_sum; // the sum of the samples, then their average
 extern Single rating;

@@ -320,6 +320,18 @@ def input_fails(result):
     check_watched(result, reads=1, critical=1, answer=3)
 
 
+def input_fails_with_output_to_file(answer):
+    """The first read meets the error: one call of interrupt 24h, answered
+    as given, and the failure line and the bell after the cleared screen,
+    even where "ignore" lets DOS report the byte read."""
+    def check(result):
+        check_ended_well(result)
+        expect(result.output == b"ERROR\r\n\x07", f"output: {result.output!r}")
+        check_screen_blank(result.after)
+        check_watched(result, reads=1, critical=1, answer=answer)
+    return check
+
+
 def input_refused(result):
     """A read that DOS refuses at once: the failure line and the bell after
     the cleared screen, no sample."""
@@ -420,6 +432,9 @@ CASES = {
                                                  resident="NOFAILOUT"),
     "input_device_error": Case("SPEEDTST < KEYS.TXT", input_fails, resident="FAILIN",
                                files={"KEYS.TXT": KEY_BYTES}),
+    "input_device_error_dos_3_00": Case("SPEEDTST < KEYS.TXT > OUT.TXT",
+                                        input_fails_with_output_to_file(0), dos=(3, 0),
+                                        resident="FAILIN", files={"KEYS.TXT": KEY_BYTES}),
     # A read that DOS refuses at once, without interrupt 24h: a closed handle 0.
     "input_closed": Case("PCSTATE NOINPUT SPEEDTST.COM > OUT.TXT", input_refused),
     # Processor faults: a divide error and an overflow interrupt.

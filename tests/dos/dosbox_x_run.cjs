@@ -21,9 +21,11 @@ emulators.pathPrefix = dist + "/";
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 async function main() {
+  // A small file's Buffer is a view into Node's shared pool: the emulator
+  // gets a copy of exactly the file's bytes.
   const files = fs.readdirSync(folder).map((name) => ({
     path: name,
-    contents: fs.readFileSync(path.join(folder, name)),
+    contents: Uint8Array.from(fs.readFileSync(path.join(folder, name))),
   }));
   const dosboxConf = fs.readFileSync(confFile, "utf8");
   const ci = await emulators.dosboxXNode([...files, { dosboxConf, jsdosConf: { version: "8" } }]);

@@ -1,0 +1,144 @@
+#!/usr/bin/env python3
+"""SPEEDTST.COM in DOSBox-X (the emulators package, under Node), on the
+processors that Debian's DOSBox does not offer, for one case of CASES.
+
+usage: dosbox_x_cases.py CASE NODE EMULATORS_DIST SPEEDTST.COM PCSTATE.COM
+       dosbox_x_cases.py --list
+Ends with 77 (skipped) when the emulators package is not installed.
+"""
+
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE.parent))
+import transcript  # noqa: E402
+
+CONFIG = """[dosbox]
+machine=svga_s3
+memsize=16
+[cpu]
+core=normal
+cputype={cputype}
+fpu={fpu}
+cycles=fixed 3000
+[autoexec]
+mount c .
+c:
+RUN.BAT
+"""
+
+# The batch file ends waiting for keys, which keeps the emulated PC running
+# until Node has read the files.
+IDLE = ["echo done> DONE.TXT", ":idle", "pause > NUL", "goto idle"]
+
+# SETTLE.COM, 8086 code: about a second of emulated time at 3000 cycles, then
+# int 20h. A program that writes a file and ends in this DOSBox-X's first
+# moments now and then crashes it ("null function or function signature
+# mismatch" in DOS_CloseFile, from DOS_Terminate): 5 runs of 60 on an 8086,
+# none of 60 after this wait.
+SETTLE = bytes.fromhex(
+    "ba3200"  # mov dx, 50
+    "b9ffff"  # 1: mov cx, 0FFFFh
+    "e2fe"    # 2: loop 2b
+    "4a"      # dec dx
+    "75f8"    # jnz 1b
+    "cd20")   # int 20h
+
+# PCSTATE is 386 code: below a 386 the batch file itself reads the exit code.
+EXIT_CODE_BY_BATCH = [
+    "SPEEDTST > OUT.TXT",
+    "if errorlevel 1 goto nonzero",
+    "echo exit 0> RC.TXT",
+    "goto next",
+    ":nonzero",
+    "echo exit not 0> RC.TXT",
+    ":next",
+]
+
+NO_COPROCESSOR = [
+    "PCSTATE COPROCESSOR X87.TXT",
+    "PCSTATE RUN SPEEDTST.COM RC.TXT > OUT.TXT",
+]
+
+
+class Case:
+    def __init__(self, cputype, batch, check, fpu="true"):
+        self.cputype = cputype
+        self.batch = ["@echo off", "SETTLE"] + batch + IDLE
+        self.check = check  # check(files seen) -> problems
+        self.fpu = fpu
+
+
+def whole_run_without_coprocessor(seen):
+    """The emulated PC answers no x87 instruction, and the run is whole."""
+    problems = []
+    if seen["X87.TXT"] != b"coprocessor none\r\n":
+        problems.append(f"the emulated PC's coprocessor: {seen['X87.TXT']!r}")
+    return problems + transcript.check(seen["OUT.TXT"] or b"")
+
+
+def told_below_the_386(seen):
+    """The one message, nothing else, exit code 0, and the batch goes on."""
+    expected = b"\r\nRequires a 386 or later\r\n"
+    if seen["OUT.TXT"] != expected:
+        return [f"output: {seen['OUT.TXT']!r}, not {expected!r}"]
+    return []
+
+
+CASES = {
+    "no_coprocessor_386": Case("386", NO_COPROCESSOR, whole_run_without_coprocessor,
+                               fpu="false"),
+    "processor_8086": Case("8086", EXIT_CODE_BY_BATCH, told_below_the_386),
+    "processor_80186": Case("80186", EXIT_CODE_BY_BATCH, told_below_the_386),
+    "processor_286": Case("286", EXIT_CODE_BY_BATCH, told_below_the_386),
+}
+SEEN = ("X87.TXT", "OUT.TXT", "RC.TXT")
+SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
+
+
+def run_case(case, node, dist, speedtst, pcstate):
+    folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
+    try:
+        drive = folder / "c"
+        drive.mkdir()
+        shutil.copy(speedtst, drive / "SPEEDTST.COM")
+        shutil.copy(pcstate, drive / "PCSTATE.COM")
+        (drive / "SETTLE.COM").write_bytes(SETTLE)
+        (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
+        (folder / "dosbox-x.conf").write_text(CONFIG.format(cputype=case.cputype, fpu=case.fpu))
+        sent = {name: (drive / name).read_bytes() for name in SENT}
+        finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
+                                   str(folder / "dosbox-x.conf"), str(drive), *SEEN, *SENT],
+                                  timeout=150).returncode == 0
+        seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
+                for name in SEEN + SENT}
+    finally:
+        shutil.rmtree(folder)
+    problems = [] if finished else ["the batch file did not get to its end"]
+    problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
+                 for name, data in sent.items() if seen[name] != data]
+    if seen["RC.TXT"] != b"exit 0\r\n":
+        problems.append(f"exit code: {seen['RC.TXT']!r}")
+    return problems + case.check(seen)
+
+
+def main():
+    if len(sys.argv) == 2 and sys.argv[1] == "--list":
+        print(";".join(CASES))
+        return 0
+    name, node, dist, speedtst, pcstate = sys.argv[1:6]
+    if not (Path(dist) / "emulators.js").exists():
+        print(f"{dist}/emulators.js is missing: npm ci --prefix web installs it")
+        return 77
+    problems = run_case(CASES[name], node, dist, speedtst, pcstate)
+    for problem in problems:
+        print(f"{name}: {problem}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

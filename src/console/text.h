@@ -33,25 +33,6 @@ inline uint32_t word_at(const char* bytes) {
     return word;
 }
 
-inline void put_word(char* at, uint32_t word) {
-    __builtin_memcpy(at, &word, sizeof word);
-}
-
-inline uint16_t half_word_at(const char* bytes) {
-    uint16_t half;
-    __builtin_memcpy(&half, bytes, sizeof half);
-    return half;
-}
-
-// The word that word_at reads from the bytes of first followed by those of second.
-constexpr uint32_t word_of_halves(uint16_t first, uint16_t second) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    return uint32_t{first} << 16 | second;
-#else
-    return first | uint32_t{second} << 16;
-#endif
-}
-
 // Same length and the same bytes. Eight bytes, the length of every time
 // text that the counted loop compares, are two 32-bit words.
 inline bool texts_equal(const Text& a, const Text& b) {

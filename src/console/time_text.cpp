@@ -2,6 +2,27 @@
 
 #include "platform/platform.h"
 
+namespace {
+
+void put_word(char* at, uint32_t word) {
+    __builtin_memcpy(at, &word, sizeof word);
+}
+
+uint16_t half_word_at(const char* bytes) {
+    uint16_t half;
+    __builtin_memcpy(&half, bytes, sizeof half);
+    return half;
+}
+
+// The word that word_at reads from the bytes of first followed by those of second.
+constexpr uint32_t word_of_halves(uint16_t first, uint16_t second) {
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    return uint32_t{first} << 16 | second;
+#else
+    return first | uint32_t{second} << 16;
+#endif
+}
+
 // The text is looked up, not divided out: a division costs more on the PCs
 // the program was made for. The hour and the second are two digits; the
 // minute, with the colons on either side, four bytes.
@@ -15,6 +36,8 @@ constexpr char COLON_MINUTES[] = ":00::01::02::03::04::05::06::07::08::09:"
                                  ":30::31::32::33::34::35::36::37::38::39:"
                                  ":40::41::42::43::44::45::46::47::48::49:"
                                  ":50::51::52::53::54::55::56::57::58::59:";
+
+} // namespace
 
 Text read_time_text() {
     const platform::ClockTime now = platform::get_time();

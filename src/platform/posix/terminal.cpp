@@ -167,10 +167,6 @@ void set_action(int number, void (*handler)(int)) {
     sigaction(number, &action, nullptr);
 }
 
-void on_ending_signal(int number) {
-    end_by_signal(number);
-}
-
 // The terminal back as found before the process stops, for the shell.
 void on_stop_signal(int number) {
     const int saved_errno = errno;
@@ -202,7 +198,7 @@ void take(int number, void (*handler)(int)) {
     if (number <= 0 || number >= MOST_SIGNALS || signal_taken[number]) return;
     posix_signals::SavedAction& saved = saved_actions[number];
     signal_taken[number] = posix_signals::take(number, action_of(handler), model_signal, saved);
-    if (signal_taken[number] && !saved.kept_by_library && handler == on_ending_signal &&
+    if (signal_taken[number] && !saved.kept_by_library && handler == end_by_signal &&
         model_signal == 0)
         model_signal = number;
 }
@@ -259,7 +255,7 @@ void end_by_signal(int number) {
 void take_signals() {
     const HandlersHeldBack held;
     for (int number = 1; number <= posix_signals::highest_signal(); ++number)
-        if (ends_the_process(number)) take(number, on_ending_signal);
+        if (ends_the_process(number)) take(number, end_by_signal);
     for (int number : stop_signals) take(number, on_stop_signal);
     take(SIGCONT, on_continue);
 }

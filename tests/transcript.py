@@ -59,6 +59,11 @@ BANDS = [
 ]
 
 
+def band_limits():
+    """Every limit of a band, in order."""
+    return sorted({limit for low, _, high, _, _ in BANDS for limit in (low, high)} - {float("inf")})
+
+
 def rating_of(average):
     for low, low_in, high, high_in, rating in BANDS:
         above = average >= low if low_in else average > low

@@ -63,13 +63,11 @@ def measured(cycles, output):
     }
 
 
-def band_limits():
-    limits = set()
-    for low, _, high, _, _ in transcript.BANDS:
-        limits.add(low)
-        if high != float("inf"):
-            limits.add(high)
-    return sorted(limits)
+def bands():
+    """The rating table for the page's chart: each band's lower and upper
+    limit (null for none) and its rating."""
+    return [[low, None if high == float("inf") else high, rating]
+            for low, _, high, _, rating in transcript.BANDS]
 
 
 def pyplot():
@@ -87,7 +85,7 @@ def pyplot():
 def plot(plt, runs, speeds):
     """The plot as the bytes of a PNG file."""
     figure, axes = plt.subplots(figsize=(8, 5.5), dpi=100)
-    for limit in band_limits():
+    for limit in transcript.band_limits():
         axes.axhline(limit, color="#bbbbbb", linewidth=0.7, zorder=1)
     for low, _, high, _, rating in transcript.BANDS:
         top = high if high != float("inf") else low * 1.6
@@ -170,7 +168,8 @@ def main():
     runs = [measured(cycles, output) for cycles, output in zip(settings, outputs)]
     measured_program = hashlib.sha256(program.read_bytes()).hexdigest()
     calibration = json.dumps(
-        {"dosbox": dosbox, "speedtst_com_sha256": measured_program, "runs": runs}, indent=1) + "\n"
+        {"dosbox": dosbox, "speedtst_com_sha256": measured_program, "bands": bands(), "runs": runs},
+        indent=1) + "\n"
     write_all({
         WEB / "calibration.json": calibration.encode(),
         WEB / "calibration.png": plot(plt, runs, speeds),

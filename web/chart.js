@@ -1,6 +1,5 @@
 // The calibration drawn as SVG: the average count against the cycles, both
 // on log scales, with the limits of the rating bands and one run marked.
-import { BAND_LIMITS, RATING_BANDS } from "./rating-bands.js";
 
 const SVG = "http://www.w3.org/2000/svg";
 const WIDTH = 640;
@@ -33,6 +32,9 @@ const round = (value) => Math.round(value * 10) / 10;
 // calibration: as calibration.json has it; run: { cycles, average, rating }.
 export function calibrationChart(calibration, run) {
   const runs = calibration.runs;
+  // Each band as [lower limit, upper limit (null for none), rating].
+  const bands = calibration.bands.map(([low, high, rating]) => [low, high ?? Infinity, rating]);
+  const limits = [...new Set(bands.flatMap(([low, high]) => [low, high]))].filter(Number.isFinite);
   const cycles = runs.map((entry) => entry.cycles).concat(run.cycles);
   const averages = runs.map((entry) => entry.average).concat(run.average);
   const x = logScale(Math.min(...cycles) / 1.2, Math.max(...cycles) * 1.2, PLOT.left, PLOT.right);
@@ -46,13 +48,13 @@ export function calibrationChart(calibration, run) {
     `The calibration: the average count a second at each cycle setting, with the limits of the rating bands. ` +
     `This run, at ${run.cycles} cycles, counted ${run.average} a second on average and rates ${run.rating}.`));
 
-  for (const limit of BAND_LIMITS.filter(inside)) {
+  for (const limit of limits.filter(inside)) {
     svg.append(titled(element("line", {
       class: "band-limit", "data-limit": limit,
       x1: PLOT.left, x2: PLOT.right, y1: round(y(limit)), y2: round(y(limit)),
     }), `band limit ${limit}`));
   }
-  for (const [low, high, rating] of RATING_BANDS) {
+  for (const [low, high, rating] of bands) {
     const top = y(Math.min(high, highest));
     const bottom = y(Math.max(low, lowest));
     if (bottom - top < MIN_LABEL_SPACE) continue;

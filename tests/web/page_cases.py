@@ -36,7 +36,7 @@ RUN_TIMEOUT = 150  # seconds: eight of emulated time, on a loaded machine
 ANSWER_WAIT = 20  # seconds: longer than the page waits for the emulator to answer
 CELL_WIDTH, CELL_HEIGHT, COLUMNS, ROWS = 8, 16, 80, 25
 SAMPLES = 4
-PAGE_FILES = {"/", "/style.css", "/page.js", "/dos-run.js", "/keys.js", "/chart.js", "/rating-bands.js",
+PAGE_FILES = {"/", "/style.css", "/page.js", "/dos-run.js", "/keys.js", "/chart.js",
               "/screen-rows.js", "/screen-text.js", "/speeds.json", "/calibration.json", "/SPEEDTST.COM",
               "/SCRNTEXT.COM", "/emulators/emulators.js", "/emulators/wdosbox.js", "/emulators/wdosbox.wasm"}
 EMULATOR_FILES = {"/emulators/emulators.js", "/emulators/wdosbox.js", "/emulators/wdosbox.wasm"}
@@ -259,12 +259,8 @@ def slow_setting():
     speeds = {speed["cycles"] for speed in page_speeds()}
     runs = [run for run in calibration()["runs"] if run["cycles"] in speeds and 0 < run["rating"] < 100]
     expect(runs, "no speed of the page rates between 1 and 32")
-    margin = lambda run: min(abs(run["average"] - limit) / run["average"] for limit in band_limits())  # noqa: E731
+    margin = lambda run: min(abs(run["average"] - limit) / run["average"] for limit in transcript.band_limits())  # noqa: E731
     return max(runs, key=margin)
-
-
-def band_limits():
-    return sorted({limit for band in transcript.BANDS for limit in band[0:3:2]} - {float("inf")})
 
 
 def check_chart(page, cycles, average):
@@ -282,9 +278,9 @@ def check_chart(page, cycles, average):
         expect(x0 < x1 and (y0 > y1) == (run0["average"] < run1["average"]), f"the chart's points: {points}")
     limits = page.js("[...document.querySelectorAll('#chart .band-limit')].map((line) => "
                      "[Number(line.dataset.limit), Number(line.getAttribute('y1'))])")
-    within = [limit for limit in band_limits() if min(run["average"] for run in runs) <= limit
+    within = [limit for limit in transcript.band_limits() if min(run["average"] for run in runs) <= limit
               <= max(run["average"] for run in runs)]
-    expect(set(within) <= {limit for limit, _ in limits} <= set(band_limits()), f"the chart's band limits: {limits}")
+    expect(set(within) <= {limit for limit, _ in limits} <= set(transcript.band_limits()), f"the chart's band limits: {limits}")
     mark = page.js("(() => { const mark = document.querySelector('#chart .this-run');"
                    " return [Number(mark.getAttribute('cx')), Number(mark.getAttribute('cy'))]; })()")
     expect(mark[0] == next(x for c, x, _ in points if c == cycles), f"this run is marked at {mark}")

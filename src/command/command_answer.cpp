@@ -54,7 +54,8 @@ void complain(const CommandLine& line) {
         break;
     case Complaint::ambiguous_option:
         std::fprintf(stderr, "speedtst: option '%s' is ambiguous; possibilities:", line.argument);
-        for (const char* name : long_option_names) std::fprintf(stderr, " '--%s'", name);
+        // Only "--=..." is ambiguous here, and it begins every name.
+        for (const LongOption& option : long_options) std::fprintf(stderr, " '--%s'", option.name);
         std::fputc('\n', stderr);
         break;
     case Complaint::extra_operand:

@@ -4,10 +4,6 @@
 
 namespace {
 
-Request request_of(const char* long_name) {
-    return std::strcmp(long_name, "help") == 0 ? Request::help : Request::version;
-}
-
 CommandLine complaint(Complaint kind, const char* argument) {
     CommandLine line;
     line.request = Request::usage_error;
@@ -20,27 +16,26 @@ CommandLine complaint(Complaint kind, const char* argument) {
 CommandLine read_long_option(const char* argument) {
     const char* name = argument + 2;
     const std::size_t length = std::strcspn(name, "=");
-    const char* found = nullptr;
+    const LongOption* found = nullptr;
     int matches = 0;
-    for (const char* candidate : long_option_names) {
-        if (std::strncmp(candidate, name, length) != 0) continue;
-        if (std::strlen(candidate) == length) {
-            found = candidate;
+    for (const LongOption& candidate : long_options) {
+        if (std::strncmp(candidate.name, name, length) != 0) continue;
+        found = &candidate;
+        if (std::strlen(candidate.name) == length) {
             matches = 1;
             break;
         }
-        found = candidate;
         ++matches;
     }
     if (matches == 0) return complaint(Complaint::unrecognized_option, argument);
     if (matches > 1) return complaint(Complaint::ambiguous_option, argument);
     if (name[length] == '=') {
         CommandLine line = complaint(Complaint::needless_argument, argument);
-        line.option = found;
+        line.option = found->name;
         return line;
     }
     CommandLine line;
-    line.request = request_of(found);
+    line.request = found->request;
     return line;
 }
 

@@ -27,5 +27,11 @@ struct CommandLine {
 
 CommandLine read_command_line(int argc, const char* const* argv);
 
-// The long options, in the order an ambiguity lists them.
-inline constexpr const char* long_option_names[] = {"help", "version"};
+struct LongOption {
+    const char* name;
+    Request request;
+};
+
+// In the order an ambiguity lists them.
+inline constexpr LongOption long_options[] = {{"help", Request::help},
+                                              {"version", Request::version}};

@@ -27,10 +27,19 @@ function(speedtest_compressed_file source compressed)
     DEPENDS ${source}
     VERBATIM)
 endfunction()
-speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/speedtst.1 ${PROJECT_BINARY_DIR}/speedtst.1)
+# The man page with its version and date, written at every build.
+set(man_page ${PROJECT_BINARY_DIR}/doc/speedtst.1)
+add_custom_target(speedtst_man_page
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/speedtst.1 -DOUTPUT=${man_page}
+          -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/man-page.cmake
+  BYPRODUCTS ${man_page}
+  VERBATIM)
+speedtest_compressed_file(${man_page} ${PROJECT_BINARY_DIR}/speedtst.1)
 speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/changelog)
 add_custom_target(speedtst_documents ALL
   DEPENDS ${PROJECT_BINARY_DIR}/speedtst.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
+add_dependencies(speedtst_documents speedtst_man_page)
 
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/speedtst) # named after the package
 install(FILES ${PROJECT_BINARY_DIR}/speedtst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

@@ -32,10 +32,6 @@ ends-at-once)
         expect "input $input: exit code" 0 $?
         expect "input $input: output" "" "$(bytes_of "$work/out")"
     done
-    # An argument other than --help and --version is ignored.
-    "$program" --other </dev/null >"$work/out"
-    expect "another argument: exit code" 0 $?
-    expect "another argument: output" "" "$(bytes_of "$work/out")"
     # One byte a poll: a few bytes, escapes and NUL among them, last a few
     # polls; should a second's edge come among them, one sample is counted first.
     printf 'a\0\033[A\r\n' | "$program" >"$work/out"

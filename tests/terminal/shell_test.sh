@@ -260,27 +260,29 @@ setsid_case() {
         grep -cE '(^|\$ )( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)$')"
 }
 
-# --help and --version: what they print on standard output, the terminal
-# neither cleared nor changed, exit code 0.
+# On a terminal an answer to the command line is all there is: the version,
+# the usage, a wrong option's two lines on standard error; the terminal
+# neither cleared nor changed.
 options_case() {
     shell_start
     shell_do "stty -g >stty.before" "$work/before.done"
-    shell_do "$(printf '%q' "$program") --version; echo \"exit \$?\" >version.status" "$work/v.done"
-    shell_do "$(printf '%q' "$program") --help; echo \"exit \$?\" >status; stty -g >stty.after" \
-        "$work/h.done"
+    local program_q
+    program_q=$(printf '%q' "$program")
+    shell_do "$program_q -V; echo \"exit \$?\" >version.status" "$work/v.done"
+    shell_do "$program_q -x 2>&1 >/dev/null | sed 's/^/stderr: /'; echo \"exit \${PIPESTATUS[0]}\" >wrong.status" \
+        "$work/x.done"
+    shell_do "$program_q --help; echo \"exit \$?\" >status; stty -g >stty.after" "$work/h.done"
     check_status "exit 0"
-    check "--version: exit code" "exit 0" "$(cat "$work/version.status")"
+    check "-V: exit code" "exit 0" "$(cat "$work/version.status")"
+    check "-x: exit code" "exit 2" "$(cat "$work/wrong.status")"
     local version
     version=$(sed -n 's/^project(speedtest VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
     local screen
     screen=$(pane_rows -S -)
-    check "--version: the version" yes "$(grep -qx "speedtst $version" <<<"$screen" && echo yes)"
-    check "--help: the usage" yes "$(grep -q '^Usage: speedtst \[--help | --version\]$' <<<"$screen" &&
-        echo yes)"
-    local line
-    for line in 'about eight seconds' '</dev/zero' 'ssh -t'; do
-        check "--help tells: $line" yes "$(grep -qF -- "$line" <<<"$screen" && echo yes)"
-    done
+    check "-V: the version" yes "$(grep -qx "speedtst $version" <<<"$screen" && echo yes)"
+    check "-x: told on standard error" yes "$(grep -qxF "stderr: speedtst: invalid option -- 'x'" <<<"$screen" &&
+        grep -qxF "stderr: Try 'speedtst --help' for more information." <<<"$screen" && echo yes)"
+    check "--help: the usage" yes "$(grep -qx 'Usage: speedtst \[OPTION\]' <<<"$screen" && echo yes)"
     check "nothing cleared" yes "$(grep -q 'stty -g >stty.before' <<<"$screen" && echo yes)"
 }
 

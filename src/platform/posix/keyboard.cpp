@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "screen.h"
 #include "terminal.h"
 #include "terminfo.h"
 
@@ -260,7 +261,9 @@ void read_key_bytes(int wait_ms) {
 
 } // namespace
 
+// The screen is brought up to date whenever the run looks at its keys.
 bool key_waiting() {
+    posix_screen::update();
     if (held.complete) return true;
     if (!posix_terminal::keyboard_taken()) return false; // in the background: no keys
     if (!known_learned) learn_known_keys();
@@ -280,16 +283,15 @@ uint16_t take_key() {
 
 namespace posix_keyboard {
 
-// The rest of a key begun may still be on its way: it is waited for as long
-// as a key's bytes may pause.
+// The rest of a key begun may still be on its way: what the terminal holds
+// already belongs to it, however long the run counted since its first
+// byte, and what is to come is waited for as long as a key's bytes may pause.
 void take_whole_key() {
     using namespace platform;
     if (held.received == 0 || held.complete || !posix_terminal::keyboard_taken()) return;
-    while (!held.complete && carried < 0) {
-        const long long left_ns = gap_left_ns();
-        if (left_ns == 0) return;
-        read_key_bytes(static_cast<int>(left_ns / 1'000'000 + 1));
-    }
+    read_key_bytes(0);
+    const long long left_ns = gap_left_ns();
+    if (left_ns > 0) read_key_bytes(static_cast<int>(left_ns / 1'000'000 + 1));
 }
 
 } // namespace posix_keyboard

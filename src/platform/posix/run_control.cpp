@@ -7,6 +7,7 @@
 
 #include "keyboard.h"
 #include "platform/platform.h"
+#include "screen.h"
 #include "terminal.h"
 
 namespace platform {
@@ -97,6 +98,7 @@ void restore_fault_handlers() {
 }
 
 void terminate(uint8_t exit_code) {
+    posix_screen::update();
     posix_keyboard::take_whole_key(); // no part of a key is left for the shell
     posix_terminal::restore();
     restore_fault_handlers();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "run_control.h"
 #include "screen.h"
 #include "terminal.h"
 
@@ -20,6 +21,11 @@ bool is_null_device(const struct stat& file) {
 void wait_until_ready(int fd, short events) {
     pollfd ready{fd, events, 0};
     poll(&ready, 1, -1);
+}
+
+IoStatus device_error() {
+    posix_run::hold_signals_for_failure();
+    return IoStatus::device_error;
 }
 
 // Output is gathered up to the end of its line and written with one call,
@@ -43,7 +49,7 @@ IoStatus write_line() {
         }
         if (sent == 0 || errno == ENOSPC || errno == EFBIG) return IoStatus::done;
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return IoStatus::device_error;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return device_error();
         wait_until_ready(STDOUT_FILENO, POLLOUT);
     }
     return IoStatus::done;
@@ -71,7 +77,7 @@ IoStatus read_input_byte(uint8_t& byte) {
         if (got == 1) return IoStatus::done;
         if (got == 0) return IoStatus::end_of_input;
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return IoStatus::device_error;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return device_error();
         wait_until_ready(STDIN_FILENO, POLLIN);
     }
 }

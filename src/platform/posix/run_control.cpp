@@ -28,11 +28,15 @@ bool signals_taken = false;
 // The failure line is written whole, once: no signal cuts into it. A fault
 // while it is written ends the run at once (SIGFPE is never held back, so
 // that a real one is not left to the system).
-void fail() {
+void hold_signals() {
     sigset_t all;
     sigfillset(&all);
     sigdelset(&all, SIGFPE);
     sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
+void fail() {
+    hold_signals();
     failing = 1;
     fault_step();
 }
@@ -115,6 +119,10 @@ namespace posix_run {
 
 void device_failed() {
     if (platform::fault_step != nullptr) platform::fail();
+}
+
+void hold_signals_for_failure() {
+    if (platform::fault_step != nullptr) platform::hold_signals();
 }
 
 } // namespace posix_run

@@ -129,6 +129,9 @@ file-size-limit)
     status=$?
     expect "SIGXFSZ not ignored: ended by it" $((128 + $(kill -l XFSZ))) $status
     ;;
+one-write-a-line)
+    python3 "$here/write_calls.py" "$program" "$here/../transcript.py" || failures=$((failures + 1))
+    ;;
 hung-up-terminal)
     # Writes to a terminal that has hung up fail with EIO: a device error.
     for kind in other controlling; do

@@ -147,8 +147,13 @@ another_sessions_terminal_case() {
     check "exit code" 0 $?
     check "the terminal's settings never changed" "" "$changed"
     check "the earlier content stays" "before 20" "$(pane_rows | grep -m1 -x 'before 20')"
+    # Each line is written whole: the echo of a key lands only between two lines.
+    local after
+    after=$(pane_rows -S - | sed '1,/^before 20$/d' | grep .)
     check "the lines, plain, after the earlier content" 7 \
-        "$(pane_rows | grep -cE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+) *$')"
+        "$(grep -cE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)$' <<<"$after")"
+    check "nothing but echoed keys between the lines" "" \
+        "$(grep -vE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)?$' <<<"$after")"
     check "no key was read" yes "$(stty -F "$tty" -icanon min 0 time 0; head -c 1 "$tty" | grep -q k && echo yes)"
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
@@ -50,6 +51,12 @@ class Keyboard : public testing::Test {
         std::getline(stat, line);
         const size_t name_end = line.rfind(')');
         return name_end != std::string::npos && line.compare(name_end + 1, 3, " S ") == 0;
+    }
+
+    // What the terminal still holds unread: what the shell would read next.
+    static bool bytes_left_for_the_shell() {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        return poll(&ready, 1, 0) == 1;
     }
 
     static void type(const std::string& bytes) {
@@ -148,6 +155,7 @@ TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
         posix_keyboard::take_whole_key();
         ended = true;
         late.join();
+        EXPECT_FALSE(bytes_left_for_the_shell()) << "after " << first.size() << " byte";
         EXPECT_TRUE(platform::key_waiting()) << "after " << first.size() << " byte";
         platform::take_key();
         EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
@@ -170,6 +178,7 @@ TEST_F(Keyboard, TheEndTakesTheRestThatCameDuringTheLastCount) {
     type("[A");
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
     posix_keyboard::take_whole_key();
+    EXPECT_FALSE(bytes_left_for_the_shell());
     ASSERT_TRUE(platform::key_waiting());
     EXPECT_EQ(platform::take_key(), 0x4800);
     EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";

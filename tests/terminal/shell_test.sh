@@ -228,6 +228,16 @@ stopped_then_bg_case() {
     kill -s "$1" "$(program_pid)"
     program_wait_state T 10
     shell_type bg
+    # Given back at once, while the run goes on in the background. Where the
+    # shell reads its lines with no editor of its own (dash), its settings
+    # are then those from before the run.
+    local state given_back=""
+    while [ "$shell" = dash ] && state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null) &&
+        [ "$state" != Z ]; do
+        [ "$(pane_stty)" = "$(cat "$work/stty.before")" ] && given_back=yes && break
+        sleep 0.05
+    done
+    [ "$shell" = dash ] && check "the settings as before while the run goes on" yes "$given_back"
     wait_program_gone
     shell_do 'stty -g >stty.after' "$work/after.done"
     check "the terminal's settings as before the run" "$(cat "$work/stty.before")" \

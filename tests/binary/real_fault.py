@@ -24,10 +24,18 @@ def check(passed, name, detail=""):
 
 
 def run(after_start, then_sent):
-    """The fault after_start seconds into a run; then_sent: signals sent at once after it."""
+    """The fault after_start seconds into a run, or (None) once its first sample
+    is written; then_sent: signals sent at once after it."""
     with tempfile.TemporaryFile() as out, open("/dev/zero", "rb") as zero:
         child = subprocess.Popen([program], stdin=zero, stdout=out)
-        time.sleep(after_start)
+        if after_start is None:
+            deadline = time.monotonic() + 30
+            while b"\r\n" not in os.pread(out.fileno(), 4096, 0):
+                if time.monotonic() > deadline:
+                    raise SystemExit("FAIL no sample line came")
+                time.sleep(0.05)
+        else:
+            time.sleep(after_start)
         real_fault(child.pid)
         for number in then_sent:
             try:
@@ -40,7 +48,7 @@ def run(after_start, then_sent):
 
 
 SAMPLES = rb"( [0-9.E+]+ \r\n)*"
-status, output = run(2.5, [])
+status, output = run(None, [])
 check(status == 0, "a real fault: exit code 0", status)
 check(re.fullmatch(SAMPLES + rb"ERROR\r\n\x07", output) is not None and output.count(b"\r\n") >= 2,
       "a real fault: the samples so far, then ERROR and the bell", output)

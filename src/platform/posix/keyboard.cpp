@@ -6,6 +6,7 @@
 // is the Esc key once a later look finds the terminal sent no more.
 #include "keyboard.h"
 
+#include <csignal>
 #include <ctime>
 #include <poll.h>
 #include <unistd.h>
@@ -249,12 +250,26 @@ bool byte_ready(int wait_ms) {
     return poll(&ready, 1, wait_ms) == 1 && (ready.revents & POLLIN);
 }
 
+// A stop and a continue in the background can come between the look at
+// the terminal's foreground and the read: with SIGTTIN held back such a
+// read fails instead of stopping the run there.
+bool read_byte(unsigned char& byte) {
+    sigset_t ttin;
+    sigset_t before;
+    sigemptyset(&ttin);
+    sigaddset(&ttin, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &ttin, &before);
+    const bool got = read(STDIN_FILENO, &byte, 1) == 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return got;
+}
+
 // Reads while the key is not complete and the terminal has bytes for it,
 // waiting for each at most wait_ms.
 void read_key_bytes(int wait_ms) {
     while (!held.complete && carried < 0 && byte_ready(wait_ms)) {
         unsigned char byte = 0;
-        if (read(STDIN_FILENO, &byte, 1) != 1) return;
+        if (!read_byte(byte)) return;
         feed(byte);
     }
 }

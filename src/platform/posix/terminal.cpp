@@ -211,7 +211,7 @@ void on_stop_signal(int number) {
 // After any stop, SIGSTOP too (which no handler sees), the terminal is as
 // its foreground job left it: some shells put their settings back, others
 // leave the run's. In the foreground the run's settings go on again; in the
-// background the terminal is given back, and nothing is read or drawn.
+// background the terminal is given back and no key is read.
 void on_continue(int) {
     const int saved_errno = errno;
     continued = 1;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """SPEEDTST.COM in DOSBox-X (the emulators package, under Node), on the
-processors that Debian's DOSBox does not offer, for one case of CASES.
+processors and in the setups that Debian's DOSBox does not offer (an
+expanded-memory manager), for one case of CASES.
 
 usage: dosbox_x_cases.py CASE NODE EMULATORS_DIST SPEEDTST.COM PCSTATE.COM
        dosbox_x_cases.py --list
@@ -25,6 +26,8 @@ core=normal
 cputype={cputype}
 fpu={fpu}
 cycles=fixed 3000
+[dos]
+{dos}
 [autoexec]
 mount c .
 c:
@@ -48,16 +51,27 @@ SETTLE = bytes.fromhex(
     "75f8"    # jnz 1b
     "cd20")   # int 20h
 
+# The expanded-memory manager that most 386 and 486 PCs load: DOS runs in
+# virtual-8086 mode, at IOPL 3.
+EMM386 = "xms=true\nems=emm386\nemm386 startup active=true"
+
+
 # PCSTATE is 386 code: below a 386 the batch file itself reads the exit code.
-EXIT_CODE_BY_BATCH = [
-    "SPEEDTST > OUT.TXT",
-    "if errorlevel 1 goto nonzero",
-    "echo exit 0> RC.TXT",
-    "goto next",
-    ":nonzero",
-    "echo exit not 0> RC.TXT",
-    ":next",
-]
+def exit_code_by_batch(run="SPEEDTST > OUT.TXT"):
+    return [
+        run,
+        "if errorlevel 1 goto nonzero",
+        "echo exit 0> RC.TXT",
+        "goto next",
+        ":nonzero",
+        "echo exit not 0> RC.TXT",
+        ":next",
+    ]
+
+
+# This DOSBox-X's monitor crashes on long loops of INT 21h calls, so the run
+# under it ends at its first key poll, at the end of an empty input.
+UNDER_EMM386 = ["PCSTATE CPUMODE MODE.TXT"] + exit_code_by_batch("SPEEDTST < EMPTY.TXT > OUT.TXT")
 
 NO_COPROCESSOR = [
     "PCSTATE COPROCESSOR X87.TXT",
@@ -66,11 +80,12 @@ NO_COPROCESSOR = [
 
 
 class Case:
-    def __init__(self, cputype, batch, check, fpu="true"):
+    def __init__(self, cputype, batch, check, fpu="true", dos=""):
         self.cputype = cputype
         self.batch = ["@echo off", "SETTLE"] + batch + IDLE
         self.check = check  # check(files seen) -> problems
         self.fpu = fpu
+        self.dos = dos  # the [dos] settings
 
 
 def whole_run_without_coprocessor(seen):
@@ -89,14 +104,27 @@ def told_below_the_386(seen):
     return []
 
 
+def runs_in_virtual_8086_mode(seen):
+    """DOS in virtual-8086 mode at IOPL 3, and the program passes its start:
+    no message, exit code 0."""
+    problems = []
+    if seen["MODE.TXT"] != b"virtual-8086 iopl 3\r\n":
+        problems.append(f"the emulated PC's mode: {seen['MODE.TXT']!r}")
+    if seen["OUT.TXT"] != b"":
+        problems.append(f"output: {seen['OUT.TXT']!r}, not none")
+    return problems
+
+
 CASES = {
     "no_coprocessor_386": Case("386", NO_COPROCESSOR, whole_run_without_coprocessor,
                                fpu="false"),
-    "processor_8086": Case("8086", EXIT_CODE_BY_BATCH, told_below_the_386),
-    "processor_80186": Case("80186", EXIT_CODE_BY_BATCH, told_below_the_386),
-    "processor_286": Case("286", EXIT_CODE_BY_BATCH, told_below_the_386),
+    "processor_8086": Case("8086", exit_code_by_batch(), told_below_the_386),
+    "processor_80186": Case("80186", exit_code_by_batch(), told_below_the_386),
+    "processor_286": Case("286", exit_code_by_batch(), told_below_the_386),
+    "emm386_386": Case("386", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
+    "emm386_486": Case("486", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
 }
-SEEN = ("X87.TXT", "OUT.TXT", "RC.TXT")
+SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT")
 SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
@@ -108,8 +136,9 @@ def run_case(case, node, dist, speedtst, pcstate):
         shutil.copy(speedtst, drive / "SPEEDTST.COM")
         shutil.copy(pcstate, drive / "PCSTATE.COM")
         (drive / "SETTLE.COM").write_bytes(SETTLE)
+        (drive / "EMPTY.TXT").write_bytes(b"")
         (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
-        (folder / "dosbox-x.conf").write_text(CONFIG.format(cputype=case.cputype, fpu=case.fpu))
+        (folder / "dosbox-x.conf").write_text(CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
         sent = {name: (drive / name).read_bytes() for name in SENT}
         finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
                                    str(folder / "dosbox-x.conf"), str(drive), *SEEN, *SENT],

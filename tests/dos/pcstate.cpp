@@ -26,6 +26,9 @@
 //                       run program with handle 0 closed, the same way
 //   PCSTATE COPROCESSOR file
 //                       write whether the BIOS reports an x87 to file
+//   PCSTATE CPUMODE file
+//                       write whether the processor runs DOS in virtual-8086
+//                       mode (under an expanded-memory manager), and its IOPL
 //   PCSTATE RUN program file
 //                       run program and write its exit code to file
 #include <cstdint>
@@ -535,6 +538,18 @@ bool coprocessor_reported() {
     return (equipment & 0x0002) != 0;
 }
 
+// The machine status word's PE bit, which SMSW reads in any mode: set when
+// DOS runs in virtual-8086 mode. The IOPL is FLAGS bits 12-13.
+void put_processor_mode() {
+    uint16_t status;
+    uint16_t flags;
+    asm volatile("smsw %0" : "=r"(status));
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+    put((status & 1) != 0 ? "virtual-8086 iopl " : "real iopl ");
+    put_decimal((flags >> 12) & 3);
+    end_line();
+}
+
 [[noreturn]] void run_and_note_exit_code(const char* program, const char* file) {
     shrink_own_block(static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4));
     if (!run_program(program)) exit_with(5);
@@ -621,6 +636,9 @@ void com_main() {
     else if (is(command, "COPROCESSOR") && words[1][0] != 0) {
         put(coprocessor_reported() ? "coprocessor present" : "coprocessor none");
         end_line();
+        write_file(words[1]);
+    } else if (is(command, "CPUMODE") && words[1][0] != 0) {
+        put_processor_mode();
         write_file(words[1]);
     } else if (is(command, "RUN") && words[2][0] != 0)
         run_and_note_exit_code(words[1], words[2]);

@@ -100,9 +100,10 @@ void run_measurement() {
     end_program();
 }
 
-// Writes nothing more and waits for no key.
+// Writes nothing more and waits for no key. The vectors go back first: DOS
+// may act on a noted break as soon as its checking is back on.
 void end_program() {
-    restore_break_checking();
     restore_failure_interrupts();
+    restore_break_checking();
     platform::terminate(0);
 }

@@ -6,7 +6,7 @@ usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM CEILING.COM
 
 DOSBox starts headless in a folder of its own, with a private configuration
 and home, and runs one batch file. PCSTATE.COM (built beside this file)
-records the break setting, the vectors of interrupts 00h, 04h and 24h, the
+records the break setting, the vectors of interrupts 00h, 04h, 1Bh, 23h and 24h, the
 BIOS cursor and the text buffer before and after the run. CEILING.COM is
 SPEEDTST.COM on a scripted clock.
 """
@@ -111,7 +111,8 @@ class Snapshot:
         self.watch = {name: int(value) for name, value in zip(watch[::2], watch[1::2])}
 
     def settings(self):
-        return {name: self.fields[name] for name in ("break", "int00", "int04", "int24")}
+        return {name: self.fields[name]
+                for name in ("break", "int00", "int04", "int1B", "int23", "int24")}
 
     def screen_lines(self):
         """The screen's rows with their trailing blanks taken off."""
@@ -191,7 +192,7 @@ def run_case(case, dosbox, speedtst, pcstate, ceiling, folder):
 
 
 def check_ended_well(result):
-    """Exit code 0, and the break setting and the three vectors as before."""
+    """Exit code 0, and the break setting and the vectors as before."""
     expect(result.exit == "zero", f"exit code: {result.exit}")
     expect(result.before.fields["break"] == "1", "the break setting was not switched on first")
     expect(result.after.settings() == result.before.settings(),
@@ -276,6 +277,16 @@ def endless_input(result):
     redirected_run(result)
     check_watched(result, ends=0, largest=1)
     expect(result.after.watch["reads"] > 4, f"reads: {result.after.watch}")
+
+
+def breaks_taken_out_of_keys_left(result):
+    """a, Ctrl+C, the Ctrl+Break entry and b typed during the last count (put
+    into the BIOS buffer as its sample line is written):
+    a and b are left for the next program, in order; Ctrl+C and Ctrl+Break,
+    which would stop it, are not."""
+    redirected_run(result)
+    left = result.after.fields.get("left")
+    expect(left == "at exit 1E61 3062", f"keystrokes left as the run ended: {left!r}")
 
 
 def input_ends_at_once(result):
@@ -403,6 +414,9 @@ CASES = {
     # CON as standard output is the screen; NUL is a device like a file.
     "output_to_con": Case("SPEEDTST > CON", screen_run),
     "output_to_nul": Case("SPEEDTST > NUL", output_to_device, resident="WATCH"),
+    # Keys typed while the last second is counted stay for the next program.
+    "keys_typed_in_last_count": Case("SPEEDTST > OUT.TXT", breaks_taken_out_of_keys_left,
+                                     resident="TYPE 4"),
     # Redirected input: one byte per key poll, the end of it ends the run.
     "input_empty_file": Case("SPEEDTST < EMPTY.TXT > OUT.TXT", input_ends_at_once,
                              resident="WATCH", files={"EMPTY.TXT": b""}),

@@ -18,6 +18,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 import transcript  # noqa: E402
 
+from dosbox_cases import Snapshot  # noqa: E402  (PCSTATE's snapshot)
+
 CONFIG = """[dosbox]
 machine=svga_s3
 memsize=16
@@ -79,13 +81,32 @@ NO_COPROCESSOR = [
 ]
 
 
+# The emulator's key numbers: a hand presses Ctrl, then Pause (Break) or C;
+# the A key before Ctrl+C is left for the next program.
+CTRL_BREAK = "341,284"
+A_THEN_CTRL_C = "65/341,67"
+
+
+# A run with break checking on or off, held at the poll or the count that
+# follows the given number of sample lines until the key arrives; then a
+# look at what the run left (the hold notes the keyboard buffer as the
+# program ends: DOSBox-X's shell empties it before the next command) and a
+# next command that asks DOS for a key, where any DOS acts on a break left
+# pending.
+def held_run(setting, hold, sample_lines):
+    return [f"PCSTATE {setting}", "PCSTATE SAVE BEFORE.TXT",
+            f"PCSTATE {hold} {sample_lines}"] + exit_code_by_batch() + [
+        "PCSTATE SAVE AFTER.TXT", "PCSTATE CONSOLE NEXT.TXT"]
+
+
 class Case:
-    def __init__(self, cputype, batch, check, fpu="true", dos=""):
+    def __init__(self, cputype, batch, check, fpu="true", dos="", press=None):
         self.cputype = cputype
         self.batch = ["@echo off", "SETTLE"] + batch + IDLE
         self.check = check  # check(files seen) -> problems
         self.fpu = fpu
         self.dos = dos  # the [dos] settings
+        self.press = press  # the keys pressed once the PC has written HELD.TXT
 
 
 def whole_run_without_coprocessor(seen):
@@ -115,6 +136,32 @@ def runs_in_virtual_8086_mode(seen):
     return problems
 
 
+def break_left_nothing(checking, keystrokes_left=""):
+    """A whole transcript and nothing more, the vectors and the break
+    setting as before, no Ctrl+C or Ctrl+Break keystroke left in the BIOS
+    buffer but the other keys, and the next command run to its end."""
+    def check(seen):
+        if seen["HELD.TXT"] is None:
+            return ["the run was never held for the key"]
+        if seen["BEFORE.TXT"] is None or seen["AFTER.TXT"] is None:
+            return ["the batch file did not get to save the state before and after the run"]
+        before, after = Snapshot(seen["BEFORE.TXT"]), Snapshot(seen["AFTER.TXT"])
+        problems = transcript.check(seen["OUT.TXT"] or b"")
+        if before.fields["break"] != checking:
+            problems.append(f"break checking was {before.fields['break']} before the run")
+        if after.settings() != before.settings():
+            problems.append(f"after the run {after.settings()}, before it {before.settings()}")
+        if after.fields["left"] != "at exit" + keystrokes_left:
+            problems.append(f"keystrokes left: {after.fields['left']!r}, "
+                            f"not {'at exit' + keystrokes_left!r}")
+        if seen["NEXT.TXT"] != b"console asked\r\n":
+            problems.append(f"the next command did not run to its end: {seen['NEXT.TXT']!r}")
+        return problems
+    return check
+
+
+BREAK_SETTINGS = (("on", "BREAK", "1"), ("off", "NOBREAK", "0"))
+
 CASES = {
     "no_coprocessor_386": Case("386", NO_COPROCESSOR, whole_run_without_coprocessor,
                                fpu="false"),
@@ -123,8 +170,19 @@ CASES = {
     "processor_286": Case("286", exit_code_by_batch(), told_below_the_386),
     "emm386_386": Case("386", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
     "emm386_486": Case("486", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
+    # Ctrl+Break during a wait and during a count, with break checking on
+    # and off; Ctrl+C during the last count, which leaves it unread.
+    **{f"ctrl_break_in_{where}_break_{name}": Case(
+        "386", held_run(setting, hold, 1), break_left_nothing(checking), press=CTRL_BREAK)
+       for where, hold in (("wait", "HOLDWAIT"), ("count", "HOLDCOUNT"))
+       for name, setting, checking in BREAK_SETTINGS},
+    **{f"ctrl_c_in_last_count_break_{name}": Case(
+        "386", held_run(setting, "HOLDCOUNT", 3), break_left_nothing(checking, " 1E61"),
+        press=A_THEN_CTRL_C)
+       for name, setting, checking in BREAK_SETTINGS},
 }
-SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT")
+SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT", "AFTER.TXT", "NEXT.TXT",
+        "HELD.TXT")
 SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
@@ -138,10 +196,13 @@ def run_case(case, node, dist, speedtst, pcstate):
         (drive / "SETTLE.COM").write_bytes(SETTLE)
         (drive / "EMPTY.TXT").write_bytes(b"")
         (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
-        (folder / "dosbox-x.conf").write_text(CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
+        (folder / "dosbox-x.conf").write_text(
+            CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
         sent = {name: (drive / name).read_bytes() for name in SENT}
+        press = ["--press", "HELD.TXT", case.press] if case.press else []
         finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                   str(folder / "dosbox-x.conf"), str(drive), *SEEN, *SENT],
+                                   str(folder / "dosbox-x.conf"), str(drive), *press, *SEEN,
+                                   *SENT],
                                   timeout=150).returncode == 0
         seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
                 for name in SEEN + SENT}

@@ -4,6 +4,9 @@
 //                       00h, 04h, 1Bh, 23h and 24h, the video mode, the BIOS
 //                       cursor, the text buffer and the watch counters to file
 //   PCSTATE FILL        fill every cell of the screen and park the cursor
+//   PCSTATE MARKS       blank the screen, then write a, 00h, b and two 00h
+//                       cells on the top row, and "bottom" and, in the last
+//                       column, z on the bottom row
 //   PCSTATE BREAK       switch DOS's break checking on
 //   PCSTATE NOBREAK     switch it off
 //   PCSTATE ROWS50      the VGA's 8x8 font: 50 rows
@@ -654,6 +657,26 @@ void fill() {
     video(0x0200, static_cast<uint16_t>(s.page << 8), 0, 0x0C28); // row 12, column 40
 }
 
+// Cells that a reader of the screen could get wrong: a cell of 00h within a
+// row and at its end, and the bottom row's first and last columns.
+void marks() {
+    const Screen s = screen();
+    for (uint16_t row = 0; row < s.rows; ++row)
+        for (uint16_t column = 0; column < s.columns; ++column) {
+            const uint16_t at = cell_offset(s, row, column);
+            poke(s.segment, at, ' ');
+            poke(s.segment, static_cast<uint16_t>(at + 1), 0x07);
+        }
+    const char top[] = {'a', 0, 'b', 0, 0};
+    for (uint16_t column = 0; column < sizeof top; ++column)
+        poke(s.segment, cell_offset(s, 0, column), static_cast<uint8_t>(top[column]));
+    const uint16_t bottom = static_cast<uint16_t>(s.rows - 1);
+    const char word[] = "bottom";
+    for (uint16_t column = 0; column < sizeof word - 1; ++column)
+        poke(s.segment, cell_offset(s, bottom, column), static_cast<uint8_t>(word[column]));
+    poke(s.segment, cell_offset(s, bottom, static_cast<uint16_t>(s.columns - 1)), 'z');
+}
+
 [[noreturn]] void stay_resident(uint8_t mode, uint8_t allowed) {
     watch.mode = mode;
     watch.allowed = allowed;
@@ -867,6 +890,8 @@ void com_main() {
         save(words[1]);
     else if (is(command, "FILL"))
         fill();
+    else if (is(command, "MARKS"))
+        marks();
     else if (is(command, "BREAK") || is(command, "NOBREAK"))
         asm volatile("int $0x21"
                      :

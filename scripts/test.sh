@@ -50,7 +50,7 @@ suite x87 cmake g++ g++-multilib googletest
 suite x87-clang cmake clang g++-multilib googletest
 suite s390x cmake clang googletest qemu-user-static binutils-s390x-linux-gnu \
     libc6-dev-s390x-cross libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross
-suite dos cmake g++ python3 dosbox
+suite dos cmake g++ python3 dosbox ninja-build
 suite windows cmake g++-mingw-w64-x86-64 wine wine64 tmux python3
 
 # The release files, checked and the Debian package tested; then built

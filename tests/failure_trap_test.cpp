@@ -119,6 +119,7 @@ TEST(WaysOut, EveryEndPutsBackBreakCheckingAndTheFaultHandlers) {
             EXPECT_EQ(pc.break_checking, before);
             EXPECT_FALSE(pc.fault_handlers_taken);
             EXPECT_FALSE(pc.clock_read_with_break_on);
+            EXPECT_FALSE(pc.break_checking_on_with_handlers_taken);
         }
     }
 }

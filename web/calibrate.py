@@ -40,7 +40,7 @@ def run_at(cycles, program):
         drive = headless_dosbox.drive_in(folder)
         shutil.copy(program, drive / "SPEEDTST.COM")
         # The PC the page emulates.
-        settings = headless_dosbox.config(f"fixed {cycles}", memsize=16)
+        settings = headless_dosbox.config(f"fixed {cycles}", memsize=16, cputype="386")
         headless_dosbox.run("dosbox", folder, ["@echo off", "SPEEDTST > OUT.TXT", "exit"],
                             settings, DOSBOX_TIMEOUT)
         return (drive / "OUT.TXT").read_bytes()
@@ -113,7 +113,8 @@ def plot(plt, runs, speeds):
 
 
 def markdown_table(runs, dosbox):
-    rows = [f"Measured in {dosbox} (`machine=svga_s3`, `core=normal`, `cycles=fixed N`):", "",
+    rows = [f"Measured in {dosbox} (`machine=svga_s3`, `core=normal`, `cputype=386`, "
+            "`cycles=fixed N`):", "",
             "| cycles | counts | average | rating |", "|---:|---|---:|---:|"]
     for run in runs:
         counts = ", ".join(str(count) for count in run["counts"])

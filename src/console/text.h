@@ -26,7 +26,12 @@ inline TextRef text_of(const Text& text) {
     return TextRef{text.bytes, text.length};
 }
 
-// Four bytes as one word, in the PC's own byte order.
+// Two and four bytes as one number, in the PC's own byte order.
+inline uint16_t half_word_at(const char* bytes) {
+    uint16_t half;
+    __builtin_memcpy(&half, bytes, sizeof half);
+    return half;
+}
 inline uint32_t word_at(const char* bytes) {
     uint32_t word;
     __builtin_memcpy(&word, bytes, sizeof word);
@@ -34,11 +39,15 @@ inline uint32_t word_at(const char* bytes) {
 }
 
 // Same length and the same bytes. Eight bytes, the length of every time
-// text that the counted loop compares, are two 32-bit words.
+// text that the counted loop compares, are compared as the three pieces a
+// time text is built of: the hour's two digits, the minute with its colons,
+// the second's two digits.
 inline bool texts_equal(const Text& a, const Text& b) {
     if (a.length != b.length) return false;
     if (a.length == 8)
-        return word_at(a.bytes) == word_at(b.bytes) && word_at(a.bytes + 4) == word_at(b.bytes + 4);
+        return half_word_at(a.bytes) == half_word_at(b.bytes) &&
+               word_at(a.bytes + 2) == word_at(b.bytes + 2) &&
+               half_word_at(a.bytes + 6) == half_word_at(b.bytes + 6);
     for (uint8_t i = 0; i < a.length; ++i)
         if (a.bytes[i] != b.bytes[i]) return false;
     return true;

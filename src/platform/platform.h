@@ -55,7 +55,9 @@ void set_break_checking(uint8_t checking); // function 33h, subfunction 01h
 // Interrupts 00h (divide error), 04h (overflow) and the system's other fault
 // signals: saved and pointed at on_fault, which never returns. The
 // critical-error call (24h) is answered inside the realisation, which turns
-// it into IoStatus::device_error for the call that met it.
+// it into IoStatus::device_error for the call that met it. On DOS the
+// Ctrl+Break and Ctrl+C interrupts (1Bh, 23h) are taken too, so that
+// neither reaches DOS or the next program.
 void take_fault_handlers(void (*on_fault)());
 void restore_fault_handlers();
 

@@ -57,10 +57,12 @@ void wait_for_second_edge() {
 
 // The measured loop: one time-text read, one comparison, one addition. The
 // count is kept in a register, and in an integer: a Single's addition costs
-// more than the comparison on a PC without a coprocessor.
+// more than the comparison on a PC without a coprocessor. The mark is a
+// copy that no clock call can change, so it can stay in registers too.
 void count_one_second() {
+    const Text mark = mark_time;
     uint32_t count = poll_count;
-    while (texts_equal(read_time_text(), mark_time)) count = one_pass_more(count);
+    while (texts_equal(read_time_text(), mark)) count = one_pass_more(count);
     poll_count = count;
 }
 
@@ -100,9 +102,10 @@ void run_measurement() {
     end_program();
 }
 
-// Writes nothing more and waits for no key.
+// Writes nothing more and waits for no key. The vectors go back first: DOS
+// may act on a noted break as soon as its checking is back on.
 void end_program() {
-    restore_break_checking();
     restore_failure_interrupts();
+    restore_break_checking();
     platform::terminate(0);
 }

@@ -9,9 +9,10 @@
 
 constexpr uint32_t PASS_COUNT_CEILING = uint32_t{1} << 24;
 
-// One addition: of 1 below the ceiling, of 0 at it.
+// One addition: of 1 below the ceiling, of 0 at it (the borrow of
+// count - ceiling, which the count never exceeds).
 inline uint32_t one_pass_more(uint32_t count) {
-    return count + (count < PASS_COUNT_CEILING);
+    return count + ((count - PASS_COUNT_CEILING) >> 31);
 }
 
 // Exact: every whole number up to 2^24 is a Single.

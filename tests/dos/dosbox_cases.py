@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """Runs SPEEDTST.COM in DOSBox for one case of CASES and checks what it left.
 
-usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM CEILING.COM
+usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM CEILING.COM SCRNTEXT.COM
        dosbox_cases.py --list
 
 DOSBox starts headless in a folder of its own, with a private configuration
 and home, and runs one batch file. PCSTATE.COM (built beside this file)
-records the break setting, the vectors of interrupts 00h, 04h and 24h, the
+records the break setting, the vectors of interrupts 00h, 04h, 1Bh, 23h and 24h, the
 BIOS cursor and the text buffer before and after the run. CEILING.COM is
-SPEEDTST.COM on a scripted clock.
+SPEEDTST.COM on a scripted clock; SCRNTEXT.COM, the web page's reader of
+the screen, is run by the cases of its own.
 """
 
 import re
@@ -111,7 +112,8 @@ class Snapshot:
         self.watch = {name: int(value) for name, value in zip(watch[::2], watch[1::2])}
 
     def settings(self):
-        return {name: self.fields[name] for name in ("break", "int00", "int04", "int24")}
+        return {name: self.fields[name]
+                for name in ("break", "int00", "int04", "int1B", "int23", "int24")}
 
     def screen_lines(self):
         """The screen's rows with their trailing blanks taken off."""
@@ -170,13 +172,14 @@ def paragraphs_needed(speedtst):
     return int(match.group(1), 16)
 
 
-def run_case(case, dosbox, speedtst, pcstate, ceiling, folder):
+def run_case(case, dosbox, speedtst, pcstate, ceiling, scrntext, folder):
     needed = paragraphs_needed(speedtst)
     case.run = case.run.format(enough=needed, short=needed - 1)
     drive = headless_dosbox.drive_in(folder)
     shutil.copy(speedtst, drive / "SPEEDTST.COM")
     shutil.copy(pcstate, drive / "PCSTATE.COM")
     shutil.copy(ceiling, drive / "CEILING.COM")
+    shutil.copy(scrntext, drive / "SCRNTEXT.COM")
     for name, data in case.files.items():
         (drive / name).write_bytes(data)
     settings = headless_dosbox.config(case.cycles, machine=case.machine, core=case.core)
@@ -191,7 +194,7 @@ def run_case(case, dosbox, speedtst, pcstate, ceiling, folder):
 
 
 def check_ended_well(result):
-    """Exit code 0, and the break setting and the three vectors as before."""
+    """Exit code 0, and the break setting and the vectors as before."""
     expect(result.exit == "zero", f"exit code: {result.exit}")
     expect(result.before.fields["break"] == "1", "the break setting was not switched on first")
     expect(result.after.settings() == result.before.settings(),
@@ -276,6 +279,16 @@ def endless_input(result):
     redirected_run(result)
     check_watched(result, ends=0, largest=1)
     expect(result.after.watch["reads"] > 4, f"reads: {result.after.watch}")
+
+
+def breaks_taken_out_of_keys_left(result):
+    """a, Ctrl+C, the Ctrl+Break entry and b typed during the last count (put
+    into the BIOS buffer as its sample line is written):
+    a and b are left for the next program, in order; Ctrl+C and Ctrl+Break,
+    which would stop it, are not."""
+    redirected_run(result)
+    left = result.after.fields.get("left")
+    expect(left == "at exit 1E61 3062", f"keystrokes left as the run ended: {left!r}")
 
 
 def input_ends_at_once(result):
@@ -377,6 +390,16 @@ def capped_counts(result):
            f"output: {result.output!r}")
 
 
+def screen_text_read(result):
+    """The screen that PCSTATE MARKS wrote, row by row: a 00h cell a blank
+    within the row and trimmed at its end, the bottom row read whole."""
+    check_ended_well(result)
+    screen = result.before
+    rows = ["a b"] + [""] * (screen.rows - 2) + ["bottom".ljust(screen.columns - 1) + "z"]
+    expected = "".join(row + "\r\n" for row in rows).encode("ascii")
+    expect(result.output == expected, f"output: {result.output!r}, not {expected!r}")
+
+
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
 SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
 
@@ -403,6 +426,18 @@ CASES = {
     # CON as standard output is the screen; NUL is a device like a file.
     "output_to_con": Case("SPEEDTST > CON", screen_run),
     "output_to_nul": Case("SPEEDTST > NUL", output_to_device, resident="WATCH"),
+    # SCRNTEXT.COM on the VGA's 25 and 50 rows, the monochrome text buffer
+    # at B000h, and a CGA, whose BIOS keeps no count of rows.
+    "screen_text_vga": Case("SCRNTEXT > OUT.TXT", screen_text_read, setup=["MARKS"]),
+    "screen_text_vga_50_rows": Case("SCRNTEXT > OUT.TXT", screen_text_read,
+                                    setup=["ROWS50", "MARKS"]),
+    "screen_text_monochrome": Case("SCRNTEXT > OUT.TXT", screen_text_read, machine="hercules",
+                                   setup=["MARKS"]),
+    "screen_text_cga": Case("SCRNTEXT > OUT.TXT", screen_text_read, machine="cga",
+                            setup=["MARKS"]),
+    # Keys typed while the last second is counted stay for the next program.
+    "keys_typed_in_last_count": Case("SPEEDTST > OUT.TXT", breaks_taken_out_of_keys_left,
+                                     resident="TYPE 4"),
     # Redirected input: one byte per key poll, the end of it ends the run.
     "input_empty_file": Case("SPEEDTST < EMPTY.TXT > OUT.TXT", input_ends_at_once,
                              resident="WATCH", files={"EMPTY.TXT": b""}),
@@ -448,10 +483,11 @@ def main():
     if len(sys.argv) == 2 and sys.argv[1] == "--list":
         print(";".join(CASES))
         return 0
-    name, dosbox, speedtst, pcstate, ceiling = sys.argv[1:6]
+    name, dosbox, speedtst, pcstate, ceiling, scrntext = sys.argv[1:7]
     folder = Path(tempfile.mkdtemp(prefix=f"dosbox-{name}-"))
     try:
-        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, ceiling, folder))
+        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, ceiling, scrntext,
+                                   folder))
     except Failure as failure:
         print(f"{name}: {failure}\n(DOSBox's folder is kept: {folder})")
         return 1

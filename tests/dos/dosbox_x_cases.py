@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """SPEEDTST.COM in DOSBox-X (the emulators package, under Node), on the
-processors that Debian's DOSBox does not offer, for one case of CASES.
+processors and in the setups that Debian's DOSBox does not offer (an
+expanded-memory manager), for one case of CASES.
 
 usage: dosbox_x_cases.py CASE NODE EMULATORS_DIST SPEEDTST.COM PCSTATE.COM
        dosbox_x_cases.py --list
@@ -17,6 +18,8 @@ HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE.parent))
 import transcript  # noqa: E402
 
+from dosbox_cases import Snapshot  # noqa: E402  (PCSTATE's snapshot)
+
 CONFIG = """[dosbox]
 machine=svga_s3
 memsize=16
@@ -25,6 +28,8 @@ core=normal
 cputype={cputype}
 fpu={fpu}
 cycles=fixed 3000
+[dos]
+{dos}
 [autoexec]
 mount c .
 c:
@@ -48,16 +53,27 @@ SETTLE = bytes.fromhex(
     "75f8"    # jnz 1b
     "cd20")   # int 20h
 
+# The expanded-memory manager that most 386 and 486 PCs load: DOS runs in
+# virtual-8086 mode, at IOPL 3.
+EMM386 = "xms=true\nems=emm386\nemm386 startup active=true"
+
+
 # PCSTATE is 386 code: below a 386 the batch file itself reads the exit code.
-EXIT_CODE_BY_BATCH = [
-    "SPEEDTST > OUT.TXT",
-    "if errorlevel 1 goto nonzero",
-    "echo exit 0> RC.TXT",
-    "goto next",
-    ":nonzero",
-    "echo exit not 0> RC.TXT",
-    ":next",
-]
+def exit_code_by_batch(run="SPEEDTST > OUT.TXT"):
+    return [
+        run,
+        "if errorlevel 1 goto nonzero",
+        "echo exit 0> RC.TXT",
+        "goto next",
+        ":nonzero",
+        "echo exit not 0> RC.TXT",
+        ":next",
+    ]
+
+
+# This DOSBox-X's monitor crashes on long loops of INT 21h calls, so the run
+# under it ends at its first key poll, at the end of an empty input.
+UNDER_EMM386 = ["PCSTATE CPUMODE MODE.TXT"] + exit_code_by_batch("SPEEDTST < EMPTY.TXT > OUT.TXT")
 
 NO_COPROCESSOR = [
     "PCSTATE COPROCESSOR X87.TXT",
@@ -65,12 +81,32 @@ NO_COPROCESSOR = [
 ]
 
 
+# The emulator's key numbers: a hand presses Ctrl, then Pause (Break) or C;
+# the A key before Ctrl+C is left for the next program.
+CTRL_BREAK = "341,284"
+A_THEN_CTRL_C = "65/341,67"
+
+
+# A run with break checking on or off, held at the poll or the count that
+# follows the given number of sample lines until the key arrives; then a
+# look at what the run left (the hold notes the keyboard buffer as the
+# program ends: DOSBox-X's shell empties it before the next command) and a
+# next command that asks DOS for a key, where any DOS acts on a break left
+# pending.
+def held_run(setting, hold, sample_lines):
+    return [f"PCSTATE {setting}", "PCSTATE SAVE BEFORE.TXT",
+            f"PCSTATE {hold} {sample_lines}"] + exit_code_by_batch() + [
+        "PCSTATE SAVE AFTER.TXT", "PCSTATE CONSOLE NEXT.TXT"]
+
+
 class Case:
-    def __init__(self, cputype, batch, check, fpu="true"):
+    def __init__(self, cputype, batch, check, fpu="true", dos="", press=None):
         self.cputype = cputype
         self.batch = ["@echo off", "SETTLE"] + batch + IDLE
         self.check = check  # check(files seen) -> problems
         self.fpu = fpu
+        self.dos = dos  # the [dos] settings
+        self.press = press  # the keys pressed once the PC has written HELD.TXT
 
 
 def whole_run_without_coprocessor(seen):
@@ -89,14 +125,64 @@ def told_below_the_386(seen):
     return []
 
 
+def runs_in_virtual_8086_mode(seen):
+    """DOS in virtual-8086 mode at IOPL 3, and the program passes its start:
+    no message, exit code 0."""
+    problems = []
+    if seen["MODE.TXT"] != b"virtual-8086 iopl 3\r\n":
+        problems.append(f"the emulated PC's mode: {seen['MODE.TXT']!r}")
+    if seen["OUT.TXT"] != b"":
+        problems.append(f"output: {seen['OUT.TXT']!r}, not none")
+    return problems
+
+
+def break_left_nothing(checking, keystrokes_left=""):
+    """A whole transcript and nothing more, the vectors and the break
+    setting as before, no Ctrl+C or Ctrl+Break keystroke left in the BIOS
+    buffer but the other keys, and the next command run to its end."""
+    def check(seen):
+        if seen["HELD.TXT"] is None:
+            return ["the run was never held for the key"]
+        if seen["BEFORE.TXT"] is None or seen["AFTER.TXT"] is None:
+            return ["the batch file did not get to save the state before and after the run"]
+        before, after = Snapshot(seen["BEFORE.TXT"]), Snapshot(seen["AFTER.TXT"])
+        problems = transcript.check(seen["OUT.TXT"] or b"")
+        if before.fields["break"] != checking:
+            problems.append(f"break checking was {before.fields['break']} before the run")
+        if after.settings() != before.settings():
+            problems.append(f"after the run {after.settings()}, before it {before.settings()}")
+        if after.fields["left"] != "at exit" + keystrokes_left:
+            problems.append(f"keystrokes left: {after.fields['left']!r}, "
+                            f"not {'at exit' + keystrokes_left!r}")
+        if seen["NEXT.TXT"] != b"console asked\r\n":
+            problems.append(f"the next command did not run to its end: {seen['NEXT.TXT']!r}")
+        return problems
+    return check
+
+
+BREAK_SETTINGS = (("on", "BREAK", "1"), ("off", "NOBREAK", "0"))
+
 CASES = {
     "no_coprocessor_386": Case("386", NO_COPROCESSOR, whole_run_without_coprocessor,
                                fpu="false"),
-    "processor_8086": Case("8086", EXIT_CODE_BY_BATCH, told_below_the_386),
-    "processor_80186": Case("80186", EXIT_CODE_BY_BATCH, told_below_the_386),
-    "processor_286": Case("286", EXIT_CODE_BY_BATCH, told_below_the_386),
+    "processor_8086": Case("8086", exit_code_by_batch(), told_below_the_386),
+    "processor_80186": Case("80186", exit_code_by_batch(), told_below_the_386),
+    "processor_286": Case("286", exit_code_by_batch(), told_below_the_386),
+    "emm386_386": Case("386", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
+    "emm386_486": Case("486", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
+    # Ctrl+Break during a wait and during a count, with break checking on
+    # and off; Ctrl+C during the last count, which leaves it unread.
+    **{f"ctrl_break_in_{where}_break_{name}": Case(
+        "386", held_run(setting, hold, 1), break_left_nothing(checking), press=CTRL_BREAK)
+       for where, hold in (("wait", "HOLDWAIT"), ("count", "HOLDCOUNT"))
+       for name, setting, checking in BREAK_SETTINGS},
+    **{f"ctrl_c_in_last_count_break_{name}": Case(
+        "386", held_run(setting, "HOLDCOUNT", 3), break_left_nothing(checking, " 1E61"),
+        press=A_THEN_CTRL_C)
+       for name, setting, checking in BREAK_SETTINGS},
 }
-SEEN = ("X87.TXT", "OUT.TXT", "RC.TXT")
+SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT", "AFTER.TXT", "NEXT.TXT",
+        "HELD.TXT")
 SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
@@ -108,11 +194,15 @@ def run_case(case, node, dist, speedtst, pcstate):
         shutil.copy(speedtst, drive / "SPEEDTST.COM")
         shutil.copy(pcstate, drive / "PCSTATE.COM")
         (drive / "SETTLE.COM").write_bytes(SETTLE)
+        (drive / "EMPTY.TXT").write_bytes(b"")
         (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
-        (folder / "dosbox-x.conf").write_text(CONFIG.format(cputype=case.cputype, fpu=case.fpu))
+        (folder / "dosbox-x.conf").write_text(
+            CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
         sent = {name: (drive / name).read_bytes() for name in SENT}
+        press = ["--press", "HELD.TXT", case.press] if case.press else []
         finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                   str(folder / "dosbox-x.conf"), str(drive), *SEEN, *SENT],
+                                   str(folder / "dosbox-x.conf"), str(drive), *press, *SEEN,
+                                   *SENT],
                                   timeout=150).returncode == 0
         seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
                 for name in SEEN + SENT}

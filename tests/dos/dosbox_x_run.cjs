@@ -2,17 +2,26 @@
 // package, under Node, and copies the files it names out of the emulated
 // PC's drive once the batch file has written DONE.TXT.
 //
-// usage: node dosbox_x_run.cjs EMULATORS_DIST DOSBOX.CONF FOLDER FILE...
+// usage: node dosbox_x_run.cjs EMULATORS_DIST DOSBOX.CONF FOLDER
+//             [--press TRIGGER KEY,KEY.../KEY,KEY...] FILE...
 //   FOLDER holds the files of drive C, RUN.BAT among them; each FILE named
-//   is written back into FOLDER (absent if the PC never wrote it).
+//   is written back into FOLDER (absent if the PC never wrote it). With
+//   --press, once the PC has written TRIGGER each group of keys (the
+//   emulator's key numbers), one group after the other, goes down in the
+//   order given and comes up in the reverse order, as a hand presses Ctrl
+//   and then C.
 "use strict";
 const fs = require("fs");
 const path = require("path");
 
 const RUN_LIMIT_MS = 90000; // a run lasts about 8 s of emulated time
 const POLL_MS = 250;
+const KEY_GAP_MS = 50; // between one key event and the next, as typed
 
-const [distArgument, confFile, folder, ...wanted] = process.argv.slice(2);
+const [distArgument, confFile, folder, ...rest] = process.argv.slice(2);
+const pressing = rest[0] === "--press";
+const [trigger, keyList] = pressing ? rest.slice(1, 3) : [];
+const wanted = pressing ? rest.slice(3) : rest;
 const dist = path.resolve(distArgument);
 require(path.join(dist, "emulators.js"));
 const emulators = globalThis.emulators;
@@ -31,10 +40,22 @@ async function main() {
   const ci = await emulators.dosboxXNode([...files, { dosboxConf, jsdosConf: { version: "8" } }]);
   const started = Date.now();
   let done = false;
+  let pressed = !pressing;
   while (!done && Date.now() - started < RUN_LIMIT_MS) {
     await sleep(POLL_MS);
-    const tree = await ci.fsTree();
-    done = (tree.nodes || []).some((node) => node.name === "DONE.TXT");
+    const names = ((await ci.fsTree()).nodes || []).map((node) => node.name);
+    done = names.includes("DONE.TXT");
+    if (!pressed && names.includes(trigger)) {
+      for (const chord of keyList.split("/")) {
+        const keys = chord.split(",").map(Number);
+        const events = [...keys.map((key) => [key, true]), ...keys.reverse().map((key) => [key, false])];
+        for (const [key, down] of events) {
+          ci.sendKeyEvent(key, down);
+          await sleep(KEY_GAP_MS);
+        }
+      }
+      pressed = true;
+    }
   }
   for (const name of wanted) {
     const contents = await ci.fsReadFile(name).catch(() => null);

@@ -8,7 +8,9 @@ import subprocess
 from pathlib import Path
 
 
-def config(cycles, machine="svga_s3", core="normal", memsize=4):
+# The PC that SPEEDTST.COM is made for and that the web page emulates: a
+# 386 (cputype=auto would answer as a 486 with a coprocessor).
+def config(cycles, machine="svga_s3", core="normal", memsize=4, cputype="386"):
     return f"""[sdl]
 output=surface
 [dosbox]
@@ -16,7 +18,7 @@ machine={machine}
 memsize={memsize}
 [cpu]
 core={core}
-cputype=auto
+cputype={cputype}
 cycles={cycles}
 [mixer]
 nosound=true

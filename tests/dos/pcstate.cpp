@@ -1,10 +1,14 @@
 // PCSTATE.COM: the tests' own look at a DOS PC, independent of the
 // program's platform layer. One command per run:
 //   PCSTATE SAVE file   write the break setting, the vectors of interrupts
-//                       00h, 04h and 24h, the video mode, the BIOS cursor,
-//                       the text buffer and the watch counters to file
+//                       00h, 04h, 1Bh, 23h and 24h, the video mode, the BIOS
+//                       cursor, the text buffer and the watch counters to file
 //   PCSTATE FILL        fill every cell of the screen and park the cursor
+//   PCSTATE MARKS       blank the screen, then write a, 00h, b and two 00h
+//                       cells on the top row, and "bottom" and, in the last
+//                       column, z on the bottom row
 //   PCSTATE BREAK       switch DOS's break checking on
+//   PCSTATE NOBREAK     switch it off
 //   PCSTATE ROWS50      the VGA's 8x8 font: 50 rows
 //   PCSTATE PAGE1       show display page 1
 //   PCSTATE KEYS        put seven keystrokes into the BIOS keyboard buffer
@@ -19,6 +23,21 @@
 //                       a write to handle 1 raises interrupt 00h, as a
 //                       divide error would
 //   PCSTATE OVERFLOW    the same with interrupt 04h
+//   PCSTATE HOLDWAIT n  stay resident, and after n lines written to handle 1 hold
+//                       the program in its next key poll (interrupt 16h):
+//                       create HELD.TXT, then wait until Ctrl+Break or Ctrl+C
+//                       reaches the BIOS, and let the poll go on; note the
+//                       keystrokes waiting in the BIOS buffer when the
+//                       program ends, for SAVE
+//   PCSTATE HOLDCOUNT n the same in a count: at the 50th time query in a row
+//                       with no key poll or write between
+//   PCSTATE TYPE n      stay resident, and once n lines are written to handle 1
+//                       put a, Ctrl+C, the Ctrl+Break entry and b into the
+//                       BIOS keyboard buffer, as if typed during the count
+//                       before the nth line
+//   PCSTATE CONSOLE file
+//                       ask DOS whether a key waits (function 0Bh, where
+//                       every DOS acts on a pending break), then write file
 //   PCSTATE RUNWITH n program
 //                       run program with exactly n paragraphs of memory
 //                       free for it, and end with its exit code
@@ -26,6 +45,9 @@
 //                       run program with handle 0 closed, the same way
 //   PCSTATE COPROCESSOR file
 //                       write whether the BIOS reports an x87 to file
+//   PCSTATE CPUMODE file
+//                       write whether the processor runs DOS in virtual-8086
+//                       mode (under an expanded-memory manager), and its IOPL
 //   PCSTATE RUN program file
 //                       run program and write its exit code to file
 #include <cstdint>
@@ -174,6 +196,200 @@ static_assert(__builtin_offsetof(Watch, mode) == 8 && __builtin_offsetof(Watch, 
                   __builtin_offsetof(Watch, critical_calls) == 28 &&
                   __builtin_offsetof(Watch, previous_offset) == 32,
               "the offsets that watch_entry uses");
+
+// --- The resident hold: interrupt 21h and 16h hooks ---------------------------
+
+constexpr uint8_t HOLD_IN_WAIT = 1;
+constexpr uint8_t HOLD_IN_COUNT = 2;
+constexpr uint8_t TYPE_AFTER_LINES = 3;
+constexpr uint16_t TIME_QUERIES_IN_A_COUNT = 50;
+
+extern "C" {
+struct Hold {
+    uint8_t phase;        // HOLD_IN_WAIT, HOLD_IN_COUNT or TYPE_AFTER_LINES
+    uint8_t done;         // the one hold is over
+    uint16_t after_lines; // hold once this many lines are written to handle 1
+    uint16_t lines;
+    uint16_t time_queries; // function 2Ch calls since the latest key poll or write
+    uint16_t previous21_offset;
+    uint16_t previous21_segment;
+    uint16_t previous16_offset;
+    uint16_t previous16_segment;
+    uint16_t left_bytes; // of left: the keyboard buffer as the program ended
+    uint16_t left[16];
+};
+Hold hold;
+char held_file[] = "HELD.TXT";
+void hold21_entry();
+void hold16_entry();
+}
+
+// The hold runs on the program's stack, in its call; DOS is not busy then,
+// so the hold can create its file through the DOS under the hook.
+asm(".text\n"
+    "hold21_entry:\n\t"
+    "cmpb $0x4C, %ah\n\t"
+    "jne 2f\n\t"
+    "callw note_keys_left\n\t"
+    "jmp 9f\n"
+    "2:\n\t"
+    "cmpb $0x40, %ah\n\t"
+    "jne 1f\n\t"
+    "cmpw $1, %bx\n\t"
+    "jne 9f\n\t"
+    "movw $0, %cs:hold+6\n\t" // a count is over
+    "jcxz 9f\n\t"
+    "pushw %si\n\t"
+    "movw %dx, %si\n\t"
+    "addw %cx, %si\n\t"
+    "cmpb $0x0A, -1(%si)\n\t" // a write that ends a line
+    "popw %si\n\t"
+    "jne 9f\n\t"
+    "incw %cs:hold+4\n\t"
+    "cmpb $3, %cs:hold\n\t"
+    "jne 9f\n\t"
+    "callw hold_here\n\t"
+    "jmp 9f\n"
+    "1:\n\t"
+    "cmpb $0x2C, %ah\n\t"
+    "jne 9f\n\t"
+    "incw %cs:hold+6\n\t"
+    "cmpb $2, %cs:hold\n\t" // in a count
+    "jne 9f\n\t"
+    "cmpw $50, %cs:hold+6\n\t"
+    "jb 9f\n\t"
+    "callw hold_here\n"
+    "9:\n\t"
+    "ljmpw *%cs:hold+8\n"
+
+    "hold16_entry:\n\t"
+    "movw $0, %cs:hold+6\n\t"
+    "cmpb $1, %cs:hold\n\t"
+    "jne 8f\n\t"
+    "callw hold_here\n"
+    "8:\n\t"
+    "ljmpw *%cs:hold+12\n"
+
+    // The keystrokes in the BIOS buffer, from its head to its tail.
+    "note_keys_left:\n\t"
+    "pushw %ax\n\t"
+    "pushw %si\n\t"
+    "pushw %di\n\t"
+    "pushw %ds\n\t"
+    "movw $0x40, %ax\n\t"
+    "movw %ax, %ds\n\t"
+    "movw 0x1A, %si\n\t"
+    "xorw %di, %di\n"
+    "1:\n\t"
+    "cmpw 0x1C, %si\n\t"
+    "je 2f\n\t"
+    "cmpw $32, %di\n\t"
+    "jae 2f\n\t"
+    "movw (%si), %ax\n\t"
+    "movw %ax, %cs:hold+18(%di)\n\t"
+    "addw $2, %di\n\t"
+    "addw $2, %si\n\t"
+    "cmpw 0x82, %si\n\t"
+    "jne 1b\n\t"
+    "movw 0x80, %si\n\t"
+    "jmp 1b\n"
+    "2:\n\t"
+    "movw %di, %cs:hold+16\n\t"
+    "popw %ds\n\t"
+    "popw %di\n\t"
+    "popw %si\n\t"
+    "popw %ax\n\t"
+    "retw\n"
+
+    "hold_here:\n\t"
+    "cmpb $0, %cs:hold+1\n\t"
+    "jne 7f\n\t"
+    "pushw %ax\n\t"
+    "movw %cs:hold+4, %ax\n\t"
+    "cmpw %cs:hold+2, %ax\n\t"
+    "jb 6f\n\t"
+    "movb $1, %cs:hold+1\n\t"
+    "pushw %bx\n\t"
+    "pushw %cx\n\t"
+    "pushw %dx\n\t"
+    "pushw %ds\n\t"
+    "pushw %es\n\t"
+    "pushw %si\n\t"
+    "movw %cs, %ax\n\t"
+    "movw %ax, %ds\n\t"
+    "movw $0x40, %ax\n\t"
+    "movw %ax, %es\n\t"
+    "cmpb $3, %cs:hold\n\t"
+    "jne 1f\n\t"
+    // Typing instead of holding: the keys go in at the buffer's tail.
+    "movw $typed_keys, %si\n\t"
+    "movw $typed_keys_end, %cx\n"
+    "2:\n\t"
+    "movw (%si), %ax\n\t"
+    "movw %es:0x1C, %bx\n\t"
+    "movw %ax, %es:(%bx)\n\t"
+    "addw $2, %bx\n\t"
+    "cmpw %es:0x82, %bx\n\t"
+    "jne 0f\n\t"
+    "movw %es:0x80, %bx\n"
+    "0:\n\t"
+    "movw %bx, %es:0x1C\n\t"
+    "addw $2, %si\n\t"
+    "cmpw %cx, %si\n\t"
+    "jne 2b\n\t"
+    "jmp 3f\n"
+    "1:\n\t"
+    "andb $0x7F, %es:0x71\n\t" // the BIOS's Ctrl+Break flag
+    "movw $0x3C00, %ax\n\t"
+    "xorw %cx, %cx\n\t"
+    "movw $held_file, %dx\n\t"
+    "pushfw\n\t"
+    "lcallw *%cs:hold+8\n\t"
+    "jc 5f\n\t"
+    "movw %ax, %bx\n\t"
+    "movw $0x3E00, %ax\n\t"
+    "pushfw\n\t"
+    "lcallw *%cs:hold+8\n"
+    "5:\n\t"
+    "sti\n"
+    "4:\n\t"
+    "testb $0x80, %es:0x71\n\t"
+    "jnz 3f\n\t"
+    "movw %es:0x1C, %bx\n\t" // the keyboard buffer's tail
+    "cmpw %es:0x1A, %bx\n\t" // and head
+    "je 4b\n\t"
+    "cmpw %es:0x80, %bx\n\t"
+    "jne 0f\n\t"
+    "movw %es:0x82, %bx\n"
+    "0:\n\t"
+    "cmpb $0x03, %es:-2(%bx)\n\t" // the latest keystroke a Ctrl+C?
+    "jne 4b\n"
+    "3:\n\t"
+    "popw %si\n\t"
+    "popw %es\n\t"
+    "popw %ds\n\t"
+    "popw %dx\n\t"
+    "popw %cx\n\t"
+    "popw %bx\n"
+    "6:\n\t"
+    "popw %ax\n"
+    "7:\n\t"
+    "retw\n"
+    // a, Ctrl+C, the entry of Ctrl+Break and b.
+    "typed_keys:\n\t"
+    ".word 0x1E61, 0x2E03, 0x0000, 0x3062\n"
+    "typed_keys_end:\n");
+
+static_assert(__builtin_offsetof(Hold, done) == 1 && __builtin_offsetof(Hold, after_lines) == 2 &&
+                  __builtin_offsetof(Hold, lines) == 4 &&
+                  __builtin_offsetof(Hold, time_queries) == 6 &&
+                  __builtin_offsetof(Hold, previous21_offset) == 8 &&
+                  __builtin_offsetof(Hold, previous16_offset) == 12 &&
+                  __builtin_offsetof(Hold, left_bytes) == 16 &&
+                  __builtin_offsetof(Hold, left) == 18 && sizeof(Hold::left) == 32 &&
+                  HOLD_IN_WAIT == 1 && HOLD_IN_COUNT == 2 && TYPE_AFTER_LINES == 3 &&
+                  TIME_QUERIES_IN_A_COUNT == 50,
+              "the offsets and values that the hold's code uses");
 
 extern "C" char __stack_top[];
 
@@ -347,6 +563,8 @@ void save(const char* file) {
     end_line();
     put_vector("int00", 0x00);
     put_vector("int04", 0x04);
+    put_vector("int1B", 0x1B);
+    put_vector("int23", 0x23);
     put_vector("int24", 0x24);
 
     const Screen s = screen();
@@ -369,6 +587,27 @@ void save(const char* file) {
     put("keys ");
     put_decimal(keys_waiting());
     end_line();
+    put("keystrokes");
+    for (uint16_t at = peek_word(0x40, 0x1A); at != peek_word(0x40, 0x1C);) {
+        put(' ');
+        put_hex(peek_word(0x40, at), 4);
+        at =
+            static_cast<uint16_t>(at + 2 == peek_word(0x40, 0x82) ? peek_word(0x40, 0x80) : at + 2);
+    }
+    end_line();
+
+    if (peek_word(0, 0x21 * 4) == offset_of(reinterpret_cast<const void*>(&hold21_entry))) {
+        const uint16_t segment = peek_word(0, 0x21 * 4 + 2);
+        const uint16_t left = static_cast<uint16_t>(offset_of(&hold) + 18);
+        const uint16_t left_bytes =
+            peek_word(segment, static_cast<uint16_t>(offset_of(&hold) + 16));
+        put("left at exit");
+        for (uint16_t at = 0; at < left_bytes; at = static_cast<uint16_t>(at + 2)) {
+            put(' ');
+            put_hex(peek_word(segment, static_cast<uint16_t>(left + at)), 4);
+        }
+        end_line();
+    }
 
     if (const Watch* w = resident_watch()) {
         put("watch reads ");
@@ -418,6 +657,26 @@ void fill() {
     video(0x0200, static_cast<uint16_t>(s.page << 8), 0, 0x0C28); // row 12, column 40
 }
 
+// Cells that a reader of the screen could get wrong: a cell of 00h within a
+// row and at its end, and the bottom row's first and last columns.
+void marks() {
+    const Screen s = screen();
+    for (uint16_t row = 0; row < s.rows; ++row)
+        for (uint16_t column = 0; column < s.columns; ++column) {
+            const uint16_t at = cell_offset(s, row, column);
+            poke(s.segment, at, ' ');
+            poke(s.segment, static_cast<uint16_t>(at + 1), 0x07);
+        }
+    const char top[] = {'a', 0, 'b', 0, 0};
+    for (uint16_t column = 0; column < sizeof top; ++column)
+        poke(s.segment, cell_offset(s, 0, column), static_cast<uint8_t>(top[column]));
+    const uint16_t bottom = static_cast<uint16_t>(s.rows - 1);
+    const char word[] = "bottom";
+    for (uint16_t column = 0; column < sizeof word - 1; ++column)
+        poke(s.segment, cell_offset(s, bottom, column), static_cast<uint8_t>(word[column]));
+    poke(s.segment, cell_offset(s, bottom, static_cast<uint16_t>(s.columns - 1)), 'z');
+}
+
 [[noreturn]] void stay_resident(uint8_t mode, uint8_t allowed) {
     watch.mode = mode;
     watch.allowed = allowed;
@@ -428,6 +687,33 @@ void fill() {
                  :
                  : "a"(ax), "d"(offset_of(reinterpret_cast<const void*>(&watch_entry)))
                  : "cc");
+    const uint16_t paragraphs = static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4);
+    asm volatile("int $0x21" : : "a"(uint16_t{0x3100}), "d"(paragraphs));
+    __builtin_unreachable();
+}
+
+void set_vector(uint8_t number, void (*handler)()) {
+    asm volatile("int $0x21"
+                 :
+                 : "a"(uint16_t(0x2500 | number)),
+                   "d"(offset_of(reinterpret_cast<const void*>(handler)))
+                 : "cc");
+}
+
+[[noreturn]] void stay_resident_holding(uint8_t phase, uint16_t after_lines) {
+    hold = Hold{phase,
+                0,
+                after_lines,
+                0,
+                0,
+                peek_word(0, 0x21 * 4),
+                peek_word(0, 0x21 * 4 + 2),
+                peek_word(0, 0x16 * 4),
+                peek_word(0, 0x16 * 4 + 2),
+                0,
+                {}};
+    set_vector(0x21, hold21_entry);
+    set_vector(0x16, hold16_entry);
     const uint16_t paragraphs = static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4);
     asm volatile("int $0x21" : : "a"(uint16_t{0x3100}), "d"(paragraphs));
     __builtin_unreachable();
@@ -535,6 +821,18 @@ bool coprocessor_reported() {
     return (equipment & 0x0002) != 0;
 }
 
+// The machine status word's PE bit, which SMSW reads in any mode: set when
+// DOS runs in virtual-8086 mode. The IOPL is FLAGS bits 12-13.
+void put_processor_mode() {
+    uint16_t status;
+    uint16_t flags;
+    asm volatile("smsw %0" : "=r"(status));
+    asm volatile("pushfw\n\tpopw %0" : "=r"(flags));
+    put((status & 1) != 0 ? "virtual-8086 iopl " : "real iopl ");
+    put_decimal((flags >> 12) & 3);
+    end_line();
+}
+
 [[noreturn]] void run_and_note_exit_code(const char* program, const char* file) {
     shrink_own_block(static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4));
     if (!run_program(program)) exit_with(5);
@@ -592,9 +890,25 @@ void com_main() {
         save(words[1]);
     else if (is(command, "FILL"))
         fill();
-    else if (is(command, "BREAK"))
-        asm volatile("int $0x21" : : "a"(uint16_t{0x3301}), "d"(uint16_t{1}) : "cc");
-    else if (is(command, "ROWS50"))
+    else if (is(command, "MARKS"))
+        marks();
+    else if (is(command, "BREAK") || is(command, "NOBREAK"))
+        asm volatile("int $0x21"
+                     :
+                     : "a"(uint16_t{0x3301}), "d"(uint16_t{is(command, "BREAK")})
+                     : "cc");
+    else if (is(command, "HOLDWAIT") && words[1][0] != 0)
+        stay_resident_holding(HOLD_IN_WAIT, decimal(words[1]));
+    else if (is(command, "HOLDCOUNT") && words[1][0] != 0)
+        stay_resident_holding(HOLD_IN_COUNT, decimal(words[1]));
+    else if (is(command, "TYPE") && words[1][0] != 0)
+        stay_resident_holding(TYPE_AFTER_LINES, decimal(words[1]));
+    else if (is(command, "CONSOLE") && words[1][0] != 0) {
+        asm volatile("int $0x21" : : "a"(uint16_t{0x0B00}) : "cc");
+        put("console asked");
+        end_line();
+        write_file(words[1]);
+    } else if (is(command, "ROWS50"))
         video(0x1112, 0, 0, 0);
     else if (is(command, "PAGE1"))
         video(0x0501, 0, 0, 0);
@@ -621,6 +935,9 @@ void com_main() {
     else if (is(command, "COPROCESSOR") && words[1][0] != 0) {
         put(coprocessor_reported() ? "coprocessor present" : "coprocessor none");
         end_line();
+        write_file(words[1]);
+    } else if (is(command, "CPUMODE") && words[1][0] != 0) {
+        put_processor_mode();
         write_file(words[1]);
     } else if (is(command, "RUN") && words[2][0] != 0)
         run_and_note_exit_code(words[1], words[2]);

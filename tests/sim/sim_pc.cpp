@@ -145,6 +145,8 @@ uint8_t get_break_checking() {
     return pc().break_checking;
 }
 void set_break_checking(uint8_t checking) {
+    if (checking != 0 && pc().fault_handlers_taken)
+        pc().break_checking_on_with_handlers_taken = true;
     pc().break_checking = checking;
 }
 

@@ -91,6 +91,9 @@ struct SimPc {
     uint8_t break_checking = 1;
     bool clock_read_with_break_on = false;
     bool fault_handlers_taken = false;
+    // DOS acts on a noted break as soon as its checking is on: the program's
+    // vectors must be put back first.
+    bool break_checking_on_with_handlers_taken = false;
     void (*on_fault)() = nullptr;
 
     // The text screen.

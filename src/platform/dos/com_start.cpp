@@ -6,9 +6,11 @@
 // the program; then the memory, since the DOS version test is compiled code
 // that needs the program's stack.
 //
-// The processor is told by the FLAGS register: bits 12-15 cannot be cleared
-// on an 8086, 8088 or 80186, nor set on a 286 in real mode. The flags are put
-// back as they were.
+// The processor is told by the FLAGS register: bit 15 stays set on an 8086,
+// 8088, 80186, V20 or V30, and is clear on a 286 and later; bits 12-14 cannot
+// be set on a 286 in real mode, and a 386 can set at least bit 14 (NT), also
+// in the virtual-8086 mode of an expanded-memory manager, whose IOPL bits
+// (12-13) may survive being cleared. The flags are put back as they were.
 //
 // DOS may give a .COM program less than the 64 KB segment, and the PSP's
 // word at offset 2 says where its memory ends. Short of the image, its .bss
@@ -28,18 +30,18 @@ asm(".section .text.com_entry, \"ax\", @progbits\n"
     "pushw %ax\n\t"
     "popfw\n\t"
     "pushfw\n\t"
-    "popw %ax\n\t" // bits 12-15 after clearing them
+    "popw %ax\n\t" // bit 15 after clearing it
     "movw %bx, %cx\n\t"
-    "orw $0xF000, %cx\n\t"
+    "orw $0x7000, %cx\n\t"
     "pushw %cx\n\t"
     "popfw\n\t"
     "pushfw\n\t"
-    "popw %cx\n\t" // bits 12-15 after setting them
+    "popw %cx\n\t" // bits 12-14 after setting them
     "pushw %bx\n\t"
     "popfw\n\t"
-    "testb $0xF0, %ah\n\t"
+    "testb $0x80, %ah\n\t"
     "jnz before_the_386\n\t"
-    "testb $0xF0, %ch\n\t"
+    "testb $0x70, %ch\n\t"
     "jz before_the_386\n\t"
 
     "movw %cs, %ax\n\t"

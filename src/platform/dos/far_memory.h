@@ -31,4 +31,14 @@ inline uint16_t peek_word(uint16_t segment, uint16_t offset) {
     return value;
 }
 
+inline void poke_word(uint16_t segment, uint16_t offset, uint16_t value) {
+    asm volatile("pushw %%es\n\t"
+                 "movw %%cx, %%es\n\t"
+                 "movw %%ax, %%es:(%%bx)\n\t"
+                 "popw %%es"
+                 :
+                 : "c"(segment), "b"(offset), "a"(value)
+                 : "memory");
+}
+
 } // namespace dos

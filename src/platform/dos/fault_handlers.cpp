@@ -1,7 +1,9 @@
 // Interrupts 00h (divide error) and 04h (overflow) enter the failure trap;
-// interrupt 24h (critical error) answers DOS without asking anyone.
+// interrupt 24h (critical error) answers DOS without asking anyone; 1Bh and
+// 23h keep Ctrl+Break and Ctrl+C from stopping the run.
 #include <cstdint>
 
+#include "platform/dos/break_keys.h"
 #include "platform/dos/critical_error.h"
 #include "platform/dos/interrupt_vectors.h"
 #include "platform/platform.h"
@@ -76,12 +78,14 @@ void take_fault_handlers(void (*on_fault)()) {
     dos::set_vector(DIVIDE_ERROR, dos::own_address(dos_fault_entry));
     dos::set_vector(OVERFLOW, dos::own_address(dos_fault_entry));
     dos::set_vector(CRITICAL_ERROR, dos::own_address(dos_critical_error_entry));
+    dos::take_break_keys();
 }
 
 void restore_fault_handlers() {
     dos::set_vector(DIVIDE_ERROR, saved_divide_error);
     dos::set_vector(OVERFLOW, saved_overflow);
     dos::set_vector(CRITICAL_ERROR, saved_critical_error);
+    dos::give_back_break_keys();
 }
 
 } // namespace platform

@@ -184,6 +184,34 @@ TEST_F(Keyboard, TheEndTakesTheRestThatCameDuringTheLastCount) {
     EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
 }
 
+// The way out of a run, in the order every end takes: the fault handlers,
+// then break checking, then the end itself. The rest of a key begun before
+// the last count is still read, before the terminal goes back to the shell.
+TEST_F(Keyboard, EveryWayOutTakesTheRestOfAKeyBeforeTheTerminalGoesBack) {
+    type("\x1b");
+    EXPECT_FALSE(platform::key_waiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    type("[A");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
+    const pid_t run = fork();
+    ASSERT_GE(run, 0);
+    if (run == 0) {
+        platform::restore_fault_handlers();
+        platform::set_break_checking(1);
+        platform::terminate(0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(run, &status, 0), run);
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(bytes_left_for_the_shell()) << "the rest of the key was left for the shell";
+    // The run's end gave the terminal back: this process takes it again.
+    posix_terminal::restore();
+    posix_terminal::enter_run_mode();
+    ASSERT_TRUE(posix_terminal::keyboard_taken());
+    if (platform::key_waiting()) platform::take_key(); // the Esc this process still holds
+    EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{});
+}
+
 // A storm of keys of every kind comes out key by key, in the order typed.
 TEST_F(Keyboard, AStormOfMixedKeysComesOutKeyByKey) {
     // A lone Esc followed at once by a letter would be Alt and that letter.

@@ -74,16 +74,14 @@ void take_arithmetic_fault(SavedSignal& saved) {
 
 } // namespace
 
-// On a terminal, break checking is its signal keys and the interrupt and quit signals.
+// On a terminal, break checking is its signal keys and the interrupt and quit
+// signals. They come back in terminate, once the last key is read whole.
 uint8_t get_break_checking() {
     return 1;
 }
 
 void set_break_checking(uint8_t checking) {
-    if (checking)
-        posix_terminal::restore();
-    else
-        posix_terminal::enter_run_mode();
+    if (!checking) posix_terminal::enter_run_mode();
 }
 
 void take_fault_handlers(void (*on_fault)()) {
@@ -94,18 +92,19 @@ void take_fault_handlers(void (*on_fault)()) {
     signals_taken = true;
 }
 
-void restore_fault_handlers() {
-    if (!signals_taken) return;
-    signals_taken = false;
-    for (const SavedSignal& saved : saved_signals) sigaction(saved.number, &saved.action, nullptr);
-    posix_terminal::restore_signals();
-}
+// The signal actions also put the terminal back when a signal ends the run,
+// so they go back in terminate, after the terminal.
+void restore_fault_handlers() {}
 
 void terminate(uint8_t exit_code) {
     posix_screen::update();
     posix_keyboard::take_whole_key(); // no part of a key is left for the shell
     posix_terminal::restore();
-    restore_fault_handlers();
+    if (signals_taken) {
+        for (const SavedSignal& saved : saved_signals)
+            sigaction(saved.number, &saved.action, nullptr);
+        posix_terminal::restore_signals();
+    }
     _exit(exit_code);
 }
 

@@ -197,13 +197,16 @@ install_missing() {
 }
 
 # --- The run -----------------------------------------------------------------
-# The run's temporary files, and those of every program it starts, in one
-# folder of its own, made afresh.
+# The files of the run and of every program it starts (temporary files,
+# sockets, the browsers' caches and crash reports, npm's logs) in one folder
+# of its own, made afresh.
 run_files=$PWD/build/run
 rm -rf "$run_files"
-mkdir -p "$run_files/tmp" "$run_files/runtime"
+mkdir -p "$run_files"/{tmp,runtime,config,cache,data,state,npm-logs}
 chmod 700 "$run_files/runtime"
-export TMPDIR=$run_files/tmp XDG_RUNTIME_DIR=$run_files/runtime
+export TMPDIR=$run_files/tmp XDG_RUNTIME_DIR=$run_files/runtime XDG_CONFIG_HOME=$run_files/config \
+    XDG_CACHE_HOME=$run_files/cache XDG_DATA_HOME=$run_files/data XDG_STATE_HOME=$run_files/state \
+    npm_config_logs_dir=$run_files/npm-logs
 failed_step=$run_files/failed-step
 
 install_missing

@@ -27,10 +27,19 @@ function(speedtest_compressed_file source compressed)
     DEPENDS ${source}
     VERBATIM)
 endfunction()
-speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/speedtst.1 ${PROJECT_BINARY_DIR}/speedtst.1)
+# The man page with its version and date, written at every build.
+set(man_page ${PROJECT_BINARY_DIR}/doc/speedtst.1)
+add_custom_target(speedtst_man_page
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/doc/speedtst.1 -DOUTPUT=${man_page}
+          -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -P ${PROJECT_SOURCE_DIR}/cmake/man-page.cmake
+  BYPRODUCTS ${man_page}
+  VERBATIM)
+speedtest_compressed_file(${man_page} ${PROJECT_BINARY_DIR}/speedtst.1)
 speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/changelog)
 add_custom_target(speedtst_documents ALL
   DEPENDS ${PROJECT_BINARY_DIR}/speedtst.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
+add_dependencies(speedtst_documents speedtst_man_page)
 
 set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/speedtst) # named after the package
 install(FILES ${PROJECT_BINARY_DIR}/speedtst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
@@ -47,7 +56,13 @@ time of day as text and find it unchanged, prints each count and their
 average, and rates the average on a fixed table of bands made for the PCs
 of the 1980s. It runs on a terminal or with its handles redirected.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# What only the package holds: the program stripped as Debian's dh_strip
+# strips one, and lintian's overrides.
+set(CPACK_SPEEDTEST_STRIP ${CMAKE_STRIP})
+set(CPACK_SPEEDTEST_PROGRAM ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/speedtst)
+set(CPACK_SPEEDTEST_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
+set(CPACK_SPEEDTEST_OVERRIDES_DIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-package-files.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the speedtest developers <speedtest@example.org>")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

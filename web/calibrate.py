@@ -2,7 +2,7 @@
 """Runs SPEEDTST.COM in Debian's DOSBox at a range of fixed cycle settings and
 writes what it counted and rated there: web/calibration.json (which the page
 labels its speeds with), web/calibration.png (the average count against the
-cycles, the band limits marked) and the table in README.md.
+cycles, the band limits marked) and the table in docs/dos.md.
 
 usage: web/calibrate.py   (builds SPEEDTST.COM first)
 
@@ -31,8 +31,8 @@ WEB = ROOT / "web"
 GRID = [200, 300, 500, 1000, 2000, 3000, 5000, 10000, 20000]
 PARALLEL_RUNS = 4
 DOSBOX_TIMEOUT = 120  # seconds; a run lasts about eight
-README_BEGIN = "<!-- calibration table: written by web/calibrate.py -->"
-README_END = "<!-- end of calibration table -->"
+TABLE_BEGIN = "<!-- calibration table: written by web/calibrate.py -->"
+TABLE_END = "<!-- end of calibration table -->"
 
 def run_at(cycles, program):
     folder = Path(tempfile.mkdtemp(prefix=f"calibrate-{cycles}-"))
@@ -112,7 +112,7 @@ def plot(plt, runs, speeds):
     return png.getvalue()
 
 
-def readme_table(runs, dosbox):
+def markdown_table(runs, dosbox):
     rows = [f"Measured in {dosbox} (`machine=svga_s3`, `core=normal`, `cycles=fixed N`):", "",
             "| cycles | counts | average | rating |", "|---:|---|---:|---:|"]
     for run in runs:
@@ -122,12 +122,12 @@ def readme_table(runs, dosbox):
     return "\n".join(rows)
 
 
-def readme_with(text, table):
-    begin = text.find(README_BEGIN)
-    end = text.find(README_END)
+def with_table(text, table):
+    begin = text.find(TABLE_BEGIN)
+    end = text.find(TABLE_END)
     if begin < 0 or end < begin:
-        raise SystemExit(f"README.md lacks the lines {README_BEGIN} and {README_END}")
-    begin += len(README_BEGIN)
+        raise SystemExit(f"docs/dos.md lacks the lines {TABLE_BEGIN} and {TABLE_END}")
+    begin += len(TABLE_BEGIN)
     return text[:begin] + "\n" + table + "\n" + text[end:]
 
 
@@ -150,8 +150,8 @@ def write_all(files):
 
 def main():
     plt = pyplot()
-    readme = ROOT / "README.md"
-    readme_with(readme.read_text(), "")
+    table_file = ROOT / "docs" / "dos.md"
+    with_table(table_file.read_text(), "")
     version = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "dosbox"],
                              capture_output=True, text=True).stdout
     if not version or shutil.which("dosbox") is None:
@@ -173,7 +173,7 @@ def main():
     write_all({
         WEB / "calibration.json": calibration.encode(),
         WEB / "calibration.png": plot(plt, runs, speeds),
-        readme: readme_with(readme.read_text(), readme_table(runs, dosbox)).encode(),
+        table_file: with_table(table_file.read_text(), markdown_table(runs, dosbox)).encode(),
     })
     for run in runs:
         print(f"{run['cycles']:6} cycles: {run['counts']} average {run['average']} "

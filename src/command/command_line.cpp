@@ -1,44 +1,75 @@
 #include "command/command_line.h"
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char usage[] =
-    "Usage: speedtst [--help | --version]\n"
-    "Tell how fast the computer is.\n"
-    "\n"
-    "Clears the screen, counts for four seconds how often the time of day can be\n"
-    "read as text and found unchanged within a second, prints each count, their\n"
-    "average and a speed rating. A run takes about eight seconds; keys pressed\n"
-    "meanwhile are taken and discarded.\n"
-    "\n"
-    "  --help     print this help and exit\n"
-    "  --version  print the version and exit\n"
-    "Any other argument is ignored.\n"
-    "\n"
-    "With standard output redirected (speedtst >run.txt) the lines go to the file\n"
-    "as plain text. With standard input redirected, each key poll reads one byte\n"
-    "of it, and its end ends the run.\n"
-    "Over ssh, give it a terminal (ssh -t host speedtst) or input that never\n"
-    "ends (ssh host 'speedtst </dev/zero'); without either it waits for ever.\n";
+CommandLine complaint(Complaint kind, const char* argument) {
+    CommandLine line;
+    line.request = Request::usage_error;
+    line.complaint = kind;
+    line.argument = argument;
+    return line;
+}
 
-const char version[] = "speedtst " SPEEDTEST_VERSION "\n";
+// "--name" or "--name=value": an exact name, or the one name it abbreviates.
+CommandLine read_long_option(const char* argument) {
+    const char* name = argument + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    const LongOption* found = nullptr;
+    int matches = 0;
+    for (const LongOption& candidate : long_options) {
+        if (std::strncmp(candidate.name, name, length) != 0) continue;
+        found = &candidate;
+        if (std::strlen(candidate.name) == length) {
+            matches = 1;
+            break;
+        }
+        ++matches;
+    }
+    if (matches == 0) return complaint(Complaint::unrecognized_option, argument);
+    if (matches > 1) return complaint(Complaint::ambiguous_option, argument);
+    if (name[length] == '=') {
+        CommandLine line = complaint(Complaint::needless_argument, argument);
+        line.option = found->name;
+        return line;
+    }
+    CommandLine line;
+    line.request = found->request;
+    return line;
+}
 
-bool is(const char* argument, const char* option) {
-    return std::strcmp(argument, option) == 0;
+// "-hV...": the first letter decides, whatever follows it.
+CommandLine read_short_options(const char* argument) {
+    const char letter = argument[1];
+    CommandLine line;
+    if (letter == 'h') {
+        line.request = Request::help;
+    } else if (letter == 'V') {
+        line.request = Request::version;
+    } else {
+        line = complaint(Complaint::invalid_option, argument);
+        line.letter = letter;
+    }
+    return line;
 }
 
 } // namespace
 
-bool answer_command_line(int argc, const char* const* argv) {
-    if (argc < 2) return false;
-    const char* answer = is(argv[1], "--help")      ? usage
-                         : is(argv[1], "--version") ? version
-                                                    : nullptr;
-    if (answer == nullptr) return false;
-    std::fputs(answer, stdout);
-    std::fflush(stdout);
-    return true;
+CommandLine read_command_line(int argc, const char* const* argv) {
+    const char* first_operand = nullptr;
+    bool options_ended = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        const bool is_option = !options_ended && argument[0] == '-' && argument[1] != '\0';
+        if (!is_option) {
+            if (first_operand == nullptr) first_operand = argument;
+        } else if (std::strcmp(argument, "--") == 0) {
+            options_ended = true;
+        } else {
+            return argument[1] == '-' ? read_long_option(argument) : read_short_options(argument);
+        }
+    }
+    if (first_operand != nullptr) return complaint(Complaint::extra_operand, first_operand);
+    return CommandLine{};
 }

@@ -1,14 +1,8 @@
-"""Gives the running program a real arithmetic fault: a SIGFPE whose si_code
-says the CPU raised it (FPE_INTDIV), which no other process can send. It is
-put in through ptrace: the program is stopped, the signal's information is
-set, and the program is let go with that signal.
-
-A real fault is a failure of the run: the samples so far, then ERROR and the
+"""A real fault (fault_injection.py) is a failure of the run: the samples so far, then ERROR and the
 bell once, whole, and exit code 0, even with signals sent during it.
 
 Usage: real_fault.py PROGRAM
 """
-import ctypes
 import os
 import re
 import signal
@@ -17,10 +11,8 @@ import sys
 import tempfile
 import time
 
-PTRACE_ATTACH, PTRACE_DETACH, PTRACE_SETSIGINFO = 16, 17, 0x4203
-FPE_INTDIV = 1
-libc = ctypes.CDLL(None, use_errno=True)
-libc.ptrace.argtypes = [ctypes.c_long, ctypes.c_long, ctypes.c_void_p, ctypes.c_void_p]
+from fault_injection import real_fault
+
 program = sys.argv[1]
 failures = 0
 
@@ -31,25 +23,19 @@ def check(passed, name, detail=""):
     failures += not passed
 
 
-def ptrace(request, pid, data=0):
-    if libc.ptrace(request, pid, None, ctypes.c_void_p(data)) != 0:
-        raise OSError(ctypes.get_errno(), f"ptrace {request}")
-
-
-def real_fault(pid):
-    ptrace(PTRACE_ATTACH, pid)
-    os.waitpid(pid, 0)  # stopped for the tracer
-    info = ctypes.create_string_buffer(128)  # siginfo_t: signo, errno, code
-    ctypes.memmove(info, (ctypes.c_int * 3)(signal.SIGFPE, 0, FPE_INTDIV), 12)
-    ptrace(PTRACE_SETSIGINFO, pid, ctypes.addressof(info))
-    ptrace(PTRACE_DETACH, pid, signal.SIGFPE)
-
-
 def run(after_start, then_sent):
-    """The fault after_start seconds into a run; then_sent: signals sent at once after it."""
+    """The fault after_start seconds into a run, or (None) once its first sample
+    is written; then_sent: signals sent at once after it."""
     with tempfile.TemporaryFile() as out, open("/dev/zero", "rb") as zero:
         child = subprocess.Popen([program], stdin=zero, stdout=out)
-        time.sleep(after_start)
+        if after_start is None:
+            deadline = time.monotonic() + 30
+            while b"\r\n" not in os.pread(out.fileno(), 4096, 0):
+                if time.monotonic() > deadline:
+                    raise SystemExit("FAIL no sample line came")
+                time.sleep(0.05)
+        else:
+            time.sleep(after_start)
         real_fault(child.pid)
         for number in then_sent:
             try:
@@ -62,7 +48,7 @@ def run(after_start, then_sent):
 
 
 SAMPLES = rb"( [0-9.E+]+ \r\n)*"
-status, output = run(2.5, [])
+status, output = run(None, [])
 check(status == 0, "a real fault: exit code 0", status)
 check(re.fullmatch(SAMPLES + rb"ERROR\r\n\x07", output) is not None and output.count(b"\r\n") >= 2,
       "a real fault: the samples so far, then ERROR and the bell", output)

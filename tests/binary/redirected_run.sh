@@ -32,10 +32,6 @@ ends-at-once)
         expect "input $input: exit code" 0 $?
         expect "input $input: output" "" "$(bytes_of "$work/out")"
     done
-    # An argument other than --help and --version is ignored.
-    "$program" --other </dev/null >"$work/out"
-    expect "another argument: exit code" 0 $?
-    expect "another argument: output" "" "$(bytes_of "$work/out")"
     # One byte a poll: a few bytes, escapes and NUL among them, last a few
     # polls; should a second's edge come among them, one sample is counted first.
     printf 'a\0\033[A\r\n' | "$program" >"$work/out"
@@ -99,10 +95,16 @@ sys.exit(not re.fullmatch(rb"( [0-9.E+]+ \r\n)+", open(sys.argv[1], "rb").read()
 interrupted-read)
     # A signal that interrupts a read of redirected input (a SIGCONT while
     # the pipe has no byte yet) is no device error: the read goes on.
-    { sleep 3; cat /dev/zero; } | "$program" >"$work/out" &
-    sleep 1
-    kill -CONT $! # the last command of the pipeline: the program
-    wait $!
+    : >"$work/go"
+    { until [ ! -e "$work/go" ]; do sleep 0.05; done; cat /dev/zero; } | "$program" >"$work/out" &
+    pid=$! # the last command of the pipeline: the program
+    deadline=$((SECONDS + 20))
+    until grep -q pipe_read "/proc/$pid/wchan" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; do
+        sleep 0.05
+    done
+    kill -CONT "$pid"
+    rm "$work/go"
+    wait "$pid"
     expect "exit code" 0 $?
     python3 "$here/../transcript.py" "$work/out"
     expect "transcript" 0 $?
@@ -128,6 +130,9 @@ file-size-limit)
     { (ulimit -f 0 && exec "$program" </dev/zero >"$work/out"); } 2>/dev/null # no report of it
     status=$?
     expect "SIGXFSZ not ignored: ended by it" $((128 + $(kill -l XFSZ))) $status
+    ;;
+one-write-a-line)
+    python3 "$here/write_calls.py" "$program" "$here/../transcript.py" || failures=$((failures + 1))
     ;;
 hung-up-terminal)
     # Writes to a terminal that has hung up fail with EIO: a device error.

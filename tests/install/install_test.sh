@@ -9,6 +9,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../expect.sh"
 
+# The man page is dated by SOURCE_DATE_EPOCH, else by the last commit.
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^project(speedtest VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+date=$(date -u -d "@${SOURCE_DATE_EPOCH:-$(git -C "$source_dir" log -1 --format=%ct)}" +%F)
+
 for prefix in /usr "/opt/speed test"; do
     destdir="$work/staging area ${#prefix}"
     DESTDIR=$destdir "$cmake" --install "$build" --prefix "$prefix" >"$work/log" 2>&1
@@ -23,6 +28,8 @@ for prefix in /usr "/opt/speed test"; do
     expect "$prefix: man -l renders the page without warnings" "" "$warnings"
     expect "$prefix: the page's name line" "speedtst - tell how fast the computer is" \
         "$(sed -n '/^NAME/{n;s/^ *//;p}' "$work/page")"
+    expect "$prefix: the page's footer: the command, the version, the date of the sources" \
+        "speedtst $version $date SPEEDTST(1)" "$(tail -n 1 "$work/page" | tr -s ' ')"
 
     "$root/bin/speedtst" </dev/null >"$work/out"
     expect "$prefix: the installed command ends at the end of its input" "0 0" \

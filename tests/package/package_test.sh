@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: its fields and files, Debian's rules (lintian), then,
+# The Debian package: its fields, files and modes, Debian's rules (lintian)
+# and hardening (hardening-check), the libraries it needs, then,
 # as root, dpkg -i beside speedtest-cli (over an older version too), the
 # installed command run with no terminal at all, its man page, and removal
 # leaving nothing behind. A speedtst package installed before is saved
@@ -61,7 +62,14 @@ files=$(dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\
 expect "the files" "/usr/bin/speedtst
 /usr/share/doc/speedtst/changelog.gz
 /usr/share/doc/speedtst/copyright
+/usr/share/lintian/overrides/speedtst
 /usr/share/man/man1/speedtst.1.gz" "$files"
+# Modes as Debian gives them, whatever the builder's umask: every other
+# user reads the files, and the ar members too.
+expect "modes: folders 0755, the program 0755, the other files 0644, owned by root" "" \
+    "$(dpkg-deb --contents "$package" | awk '$2 != "root/root" ||
+        ($1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && !($1 == "-rwxr-xr-x" && $6 == "./usr/bin/speedtst"))')"
+expect "the ar members: mode 0644" "" "$(ar tv "$package" | awk '$1 != "rw-r--r--"')"
 
 dpkg-deb --extract "$package" "$work/unpacked"
 # Each library the command links comes from a package that Depends names.
@@ -74,9 +82,22 @@ while read -r library path; do
 done <<<"$libraries"
 expect "copyright: the MIT (Expat) licence" yes \
     "$(grep -q '^License: Expat$' "$work/unpacked/usr/share/doc/speedtst/copyright" && echo yes)"
-lintian --fail-on error,warning "$package" >"$work/lintian" 2>&1
+lintian --fail-on error,warning --display-info "$package" >"$work/lintian" 2>&1
 expect "lintian finds no error and no warning" 0 $?
 grep -v 'root privileges' "$work/lintian"
+# Its hardening and strip tags are only information: each is asked for here.
+expect "lintian: no hardening, strip or unused override tag" "" \
+    "$(grep -E ': (hardening-|binary-has-unneeded-section|unused-override)' "$work/lintian")"
+
+# Debian's hardening, checked on the program as packed. Fortified functions
+# are the build's check (fortified_build.sh): the program calls none, each
+# size being known when it is compiled. Control-flow protection needs C
+# start files built for it, which Debian 12's are not.
+hardening-check --nofortify --nocfprotection "$work/unpacked/usr/bin/speedtst" >"$work/hardening"
+expect "hardening-check: PIE, stack protector, read-only relocations, immediate binding" 0 $?
+grep -v ':$' "$work/hardening"
+"$here/../binary/needed_libraries.sh" readelf "$work/unpacked/usr/bin/speedtst"
+expect "the program packed needs the C and terminfo libraries only" 0 $?
 
 skip_installing() { # why
     check_run "the unpacked command" "$work/unpacked/usr/bin/speedtst"

@@ -3,12 +3,16 @@
 // of a sequence at a later look.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <poll.h>
 #include <pty.h>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +43,21 @@ class Keyboard : public testing::Test {
         ASSERT_TRUE(posix_terminal::keyboard_taken());
     }
     static void TearDownTestSuite() { posix_terminal::restore(); }
+
+    // The thread sleeps in a system call, as a wait for a byte does.
+    static bool sleeps(pid_t thread) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name_end = line.rfind(')');
+        return name_end != std::string::npos && line.compare(name_end + 1, 3, " S ") == 0;
+    }
+
+    // What the terminal still holds unread: what the shell would read next.
+    static bool bytes_left_for_the_shell() {
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        return poll(&ready, 1, 0) == 1;
+    }
 
     static void type(const std::string& bytes) {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
@@ -126,12 +145,17 @@ TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
         const std::string first = rest[0] == '[' ? "\x1b" : "\xf0";
         type(first);
         EXPECT_FALSE(platform::key_waiting());
-        std::thread late([rest] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            type(rest);
+        // The rest is typed once the end sleeps in its wait for it.
+        std::atomic<bool> ended{false};
+        const pid_t waiting = static_cast<pid_t>(syscall(SYS_gettid));
+        std::thread late([&] {
+            while (!ended && !sleeps(waiting)) std::this_thread::yield();
+            if (!ended) type(rest);
         });
         posix_keyboard::take_whole_key();
+        ended = true;
         late.join();
+        EXPECT_FALSE(bytes_left_for_the_shell()) << "after " << first.size() << " byte";
         EXPECT_TRUE(platform::key_waiting()) << "after " << first.size() << " byte";
         platform::take_key();
         EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
@@ -143,6 +167,21 @@ TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_TRUE(platform::key_waiting());
     EXPECT_EQ(platform::take_key(), 0);
+}
+
+// A key whose first byte came just before the run's last count and the rest
+// during it: the rest, waiting long after the gap, still belongs to the key.
+TEST_F(Keyboard, TheEndTakesTheRestThatCameDuringTheLastCount) {
+    type("\x1b");
+    EXPECT_FALSE(platform::key_waiting());
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    type("[A");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
+    posix_keyboard::take_whole_key();
+    EXPECT_FALSE(bytes_left_for_the_shell());
+    ASSERT_TRUE(platform::key_waiting());
+    EXPECT_EQ(platform::take_key(), 0x4800);
+    EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
 }
 
 // A storm of keys of every kind comes out key by key, in the order typed.

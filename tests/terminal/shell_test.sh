@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built program run from an interactive shell with job control (bash,
 # or the shell named, in a tmux pane): stopped and brought back with fg,
-# sent on with bg, run in the background with and without the terminal as
-# one of its handles, in a session of its own, and killed.
+# sent on with bg (to its end there), its keys set anew while stopped, run
+# in the background with and without the terminal as one of its handles,
+# in a session of its own, and killed.
 # The pane runs the shell itself, whatever the login shell ($SHELL) is.
 # Usage: shell_test.sh case path/to/speedtst [shell]
 set -u
@@ -25,6 +26,7 @@ shell_start() {
     bash) command=(bash --norc --noprofile -i) ;;
     zsh) command=(zsh -f -i) ;;
     fish) command=(fish -N -i -C "function fish_prompt; echo -n '\$ '; end; set -g fish_greeting ''") ;;
+    busybox) command=(busybox sh -i) ;;
     *) command=("$shell" -i) ;; # $ENV sets the prompt, which some give root otherwise
     esac
     printf '%s\n' "PS1='$ '" >"$work/shrc"
@@ -87,9 +89,11 @@ wait_program_pid() {
     echo "${child%% *}" >"$work/pid"
 }
 
+# Gone, or ended and not yet waited for: some shells wait for a background
+# job only once they read a command.
 wait_program_gone() {
-    local deadline=$((SECONDS + 30))
-    while [ -e "/proc/$(program_pid)" ]; do
+    local deadline=$((SECONDS + 30)) state
+    while state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null) && [ "$state" != Z ]; do
         [ "$SECONDS" -ge "$deadline" ] && fail_now "the run did not end"
         sleep 0.05
     done
@@ -213,6 +217,57 @@ stop_then_bg_case() {
     check "the line editor's settings left alone" "" "$changed"
 }
 
+# signal: stopped from outside and sent on with bg: the run goes on to its
+# end in the background and writes the rest of its lines there, plain; the
+# terminal is as it was before the run, also where the shell put nothing
+# back after the stop (dash, busybox sh and fish after a SIGSTOP).
+stopped_then_bg_case() {
+    shell_start
+    shell_do "stty -g >stty.before" "$work/before.done"
+    shell_type "$(printf '%q' "$program")"
+    wait_program_pid
+    wait_for_screen '^ [1-9]' "a sample"
+    kill -s "$1" "$(program_pid)"
+    program_wait_state T 10
+    shell_type bg
+    # Given back at once, while the run goes on in the background. Where the
+    # shell reads its lines with no editor of its own (dash), its settings
+    # are then those from before the run.
+    local state given_back=""
+    while [ "$shell" = dash ] && state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null) &&
+        [ "$state" != Z ]; do
+        [ "$(pane_stty)" = "$(cat "$work/stty.before")" ] && given_back=yes && break
+        sleep 0.05
+    done
+    [ "$shell" = dash ] && check "the settings as before while the run goes on" yes "$given_back"
+    wait_program_gone
+    shell_do 'stty -g >stty.after' "$work/after.done"
+    check "the terminal's settings as before the run" "$(cat "$work/stty.before")" \
+        "$(cat "$work/stty.after")"
+    check "the rating written in the background" yes \
+        "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
+}
+
+# Stopped, its terminal's keys set anew (stty), brought back with fg: the
+# run puts back the settings as the user left them, not those it found first.
+stty_while_stopped_case() {
+    shell_start
+    shell_type "$(printf '%q' "$program")"
+    wait_program_pid
+    wait_for_screen '^ [1-9]' "a sample"
+    kill -s "$1" "$(program_pid)"
+    program_wait_state T 10
+    shell_do "stty intr ^X erase ^H" "$work/stty.done"
+    shell_type fg
+    wait_program_gone
+    local after
+    after=$(pane_stty_a)
+    check "the keys set while stopped" "intr = ^X; erase = ^H;" \
+        "$(grep -oE '\<(intr|erase) = [^;]*;' <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
+    check "the line editing and signal keys on" "isig icanon echo" \
+        "$(grep -ow -e icanon -e isig -e echo <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
+}
+
 # Killed by SIGKILL, which leaves the run's settings on the terminal: a
 # shell that puts nothing back (dash) still reads its lines, and stty sane
 # mends the terminal.
@@ -262,32 +317,38 @@ setsid_case() {
         grep -cE '(^|\$ )( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)$')"
 }
 
-# --help and --version: what they print on standard output, the terminal
-# neither cleared nor changed, exit code 0.
+# On a terminal an answer to the command line is all there is: the version,
+# the usage, a wrong option's two lines on standard error; the terminal
+# neither cleared nor changed.
 options_case() {
     shell_start
     shell_do "stty -g >stty.before" "$work/before.done"
-    shell_do "$(printf '%q' "$program") --version; echo \"exit \$?\" >version.status" "$work/v.done"
-    shell_do "$(printf '%q' "$program") --help; echo \"exit \$?\" >status; stty -g >stty.after" \
-        "$work/h.done"
+    local program_q
+    program_q=$(printf '%q' "$program")
+    shell_do "$program_q -V; echo \"exit \$?\" >version.status" "$work/v.done"
+    shell_do "$program_q -x 2>&1 >/dev/null | sed 's/^/stderr: /'; echo \"exit \${PIPESTATUS[0]}\" >wrong.status" \
+        "$work/x.done"
+    shell_do "$program_q --help; echo \"exit \$?\" >status; stty -g >stty.after" "$work/h.done"
     check_status "exit 0"
-    check "--version: exit code" "exit 0" "$(cat "$work/version.status")"
+    check "-V: exit code" "exit 0" "$(cat "$work/version.status")"
+    check "-x: exit code" "exit 2" "$(cat "$work/wrong.status")"
     local version
     version=$(sed -n 's/^project(speedtest VERSION \([0-9.]*\).*/\1/p' "$here/../../CMakeLists.txt")
     local screen
     screen=$(pane_rows -S -)
-    check "--version: the version" yes "$(grep -qx "speedtst $version" <<<"$screen" && echo yes)"
-    check "--help: the usage" yes "$(grep -q '^Usage: speedtst \[--help | --version\]$' <<<"$screen" &&
-        echo yes)"
-    local line
-    for line in 'about eight seconds' '</dev/zero' 'ssh -t'; do
-        check "--help tells: $line" yes "$(grep -qF -- "$line" <<<"$screen" && echo yes)"
-    done
+    check "-V: the version" yes "$(grep -qx "speedtst $version" <<<"$screen" && echo yes)"
+    check "-x: told on standard error" yes "$(grep -qxF "stderr: speedtst: invalid option -- 'x'" <<<"$screen" &&
+        grep -qxF "stderr: Try 'speedtst --help' for more information." <<<"$screen" && echo yes)"
+    check "--help: the usage" yes "$(grep -qx 'Usage: speedtst \[OPTION\]' <<<"$screen" && echo yes)"
     check "nothing cleared" yes "$(grep -q 'stty -g >stty.before' <<<"$screen" && echo yes)"
 }
 
 case $case_name in
 stop_then_bg) stop_then_bg_case ;;
+stop_bg_to_the_end) stopped_then_bg_case STOP ;;
+tstp_bg_to_the_end) stopped_then_bg_case TSTP ;;
+stty_while_stopped) stty_while_stopped_case TSTP ;;
+stty_while_stopped_by_sigstop) stty_while_stopped_case STOP ;;
 kill) kill_case ;;
 setsid) setsid_case ;;
 options) options_case ;;

@@ -10,12 +10,13 @@ int main() {
         const char* name;
         int number;
     } named[] = {
-        {"HUP", SIGHUP},       {"INT", SIGINT},       {"QUIT", SIGQUIT}, {"ILL", SIGILL},
-        {"TRAP", SIGTRAP},     {"ABRT", SIGABRT},     {"BUS", SIGBUS},   {"FPE", SIGFPE},
-        {"USR1", SIGUSR1},     {"SEGV", SIGSEGV},     {"USR2", SIGUSR2}, {"PIPE", SIGPIPE},
-        {"ALRM", SIGALRM},     {"TERM", SIGTERM},     {"TSTP", SIGTSTP}, {"TTIN", SIGTTIN},
-        {"TTOU", SIGTTOU},     {"STOP", SIGSTOP},     {"CONT", SIGCONT}, {"XCPU", SIGXCPU},
-        {"XFSZ", SIGXFSZ},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF}, {"SYS", SIGSYS},
+        {"HUP", SIGHUP},       {"INT", SIGINT},       {"QUIT", SIGQUIT},   {"ILL", SIGILL},
+        {"TRAP", SIGTRAP},     {"ABRT", SIGABRT},     {"BUS", SIGBUS},     {"FPE", SIGFPE},
+        {"USR1", SIGUSR1},     {"SEGV", SIGSEGV},     {"USR2", SIGUSR2},   {"PIPE", SIGPIPE},
+        {"ALRM", SIGALRM},     {"TERM", SIGTERM},     {"TSTP", SIGTSTP},   {"TTIN", SIGTTIN},
+        {"TTOU", SIGTTOU},     {"STOP", SIGSTOP},     {"CONT", SIGCONT},   {"XCPU", SIGXCPU},
+        {"XFSZ", SIGXFSZ},     {"VTALRM", SIGVTALRM}, {"PROF", SIGPROF},   {"SYS", SIGSYS},
+        {"URG", SIGURG},       {"CHLD", SIGCHLD},     {"WINCH", SIGWINCH},
 #ifdef SIGSTKFLT
         {"STKFLT", SIGSTKFLT},
 #endif

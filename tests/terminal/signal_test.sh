@@ -2,6 +2,7 @@
 # Signals sent to the built program from outside during a run in a tmux
 # pane: those that end it, those that stop it and the continue, and one it
 # inherited ignored. Every case ends with the terminal's settings as found.
+# Some cases run it with its handles redirected instead, with no terminal.
 # Usage: signal_test.sh case path/to/speedtst path/to/signal_numbers
 set -u
 case_name=$1
@@ -75,6 +76,52 @@ stop_case() {
     check_screen_run 80 25
 }
 
+# Stopped, continued, and once it has taken the keyboard again stopped
+# again: each stop puts the terminal back first.
+stopped_again_case() {
+    start_run
+    kill -"$(number_of TSTP)" "$(program_pid)"
+    program_wait_state T 10
+    kill -s CONT "$(program_pid)"
+    pane_wait_keyboard_taken
+    kill -"$(number_of TSTP)" "$(program_pid)"
+    program_wait_state T 10
+    check "settings put back at the second stop" "$(cat "$work/stty.before")" "$(pane_stty)"
+    kill -s CONT "$(program_pid)"
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+}
+
+# The terminal's keys set anew while the run is stopped: those are the
+# settings put back at its end, not those it found first.
+stty_while_stopped_case() {
+    start_run
+    kill -"$(number_of TSTP)" "$(program_pid)"
+    program_wait_state T 10
+    stty -F "$(pane_value '#{pane_tty}')" intr ^X erase ^H
+    local set_while_stopped
+    set_while_stopped=$(pane_stty)
+    kill -s CONT "$(program_pid)"
+    pane_wait_ended
+    check "status" "exit 0" "$(cat "$work/status")"
+    check "the settings as set while stopped" "$set_while_stopped" "$(cat "$work/stty.after")"
+}
+
+# signal expected: a run with its handles redirected (no terminal) gets the
+# signal after its first sample; how it ends, as its wait status tells, and
+# the whole transcript where it goes on to its end.
+redirected_case() {
+    local number status
+    number=$(number_of "$1")
+    status=$(setsid python3 "$here/../binary/signal_status.py" "$program" "$number" "$work/out" \
+        </dev/null) || fail_now "the run did not go as far as a sample"
+    [ "$2" = ended ] && { check "ended by the signal" "signal $number" "$status"; return; }
+    check "exit code" "exit 0" "$status"
+    python3 "$here/../transcript.py" "$work/out"
+    check "a whole transcript" 0 $?
+}
+
 # Stops and continues in a storm, with keys typed in between.
 stop_storm_case() {
     start_run
@@ -144,6 +191,15 @@ stop_in_count) stop_case STOP count ;;
 ttin_in_wait) stop_case TTIN wait ;;
 stop_storm) stop_storm_case ;;
 hup_under_nohup) nohup_case ;;
+tstp_again_after_continue) stopped_again_case ;;
+stty_set_while_stopped) stty_while_stopped_case ;;
+redirected_reserved_first) redirected_case RESERVED ended ;;
+redirected_reserved_last) redirected_case RESERVED_LAST ended ;;
+redirected_urg) redirected_case URG ignored ;;
+redirected_chld) redirected_case CHLD ignored ;;
+redirected_winch) redirected_case WINCH ignored ;;
+term_amid_failure_line) setsid python3 "$here/../binary/signal_amid_failure.py" "$program" </dev/null ||
+    failures=1 ;;
 *) fail_now "no case $case_name" ;;
 esac
 

@@ -126,6 +126,18 @@ no_size_case() {
     done
 }
 
+# Each update of the screen goes out in one write, not one a cell: a whole
+# run in no more writes than the clearing and its lines.
+screen_writes_case() {
+    TERM=screen script -qec "strace -qq -e trace=write -e signal=none -o '$work/writes' \
+        $(printf '%q' "$program")" /dev/null </dev/null >/dev/null
+    check "exit code" 0 $?
+    local writes
+    writes=$(grep -c '^write(1,' "$work/writes")
+    check "no more writes than the clearing and the run's lines" yes \
+        "$([ "$writes" -ge 2 ] && [ "$writes" -le 8 ] && echo yes)"
+}
+
 # The terminal of another session (the test's, not the pane's) as both
 # handles: never changed nor cleared, plain lines (among the keys the
 # terminal echoes), no key read.
@@ -147,8 +159,13 @@ another_sessions_terminal_case() {
     check "exit code" 0 $?
     check "the terminal's settings never changed" "" "$changed"
     check "the earlier content stays" "before 20" "$(pane_rows | grep -m1 -x 'before 20')"
+    # Each line is written whole: the echo of a key lands only between two lines.
+    local after
+    after=$(pane_rows -S - | sed '1,/^before 20$/d' | grep .)
     check "the lines, plain, after the earlier content" 7 \
-        "$(pane_rows | grep -cE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+) *$')"
+        "$(grep -cE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)$' <<<"$after")"
+    check "nothing but echoed keys between the lines" "" \
+        "$(grep -vE '^k*( [1-9][0-9.E+]*|More than 32|The Speed is About +[0-9]+)?$' <<<"$after")"
     check "no key was read" yes "$(stty -F "$tty" -icanon min 0 time 0; head -c 1 "$tty" | grep -q k && echo yes)"
 }
 
@@ -311,6 +328,7 @@ short_5_rows) screen_case 80 5 xterm tty ;;
 resized) resized_case ;;
 rows_resized) rows_resized_case ;;
 no_size_given) no_size_case ;;
+screen_writes) screen_writes_case ;;
 another_sessions_terminal) another_sessions_terminal_case ;;
 resize_storm) resize_storm_case ;;
 two_rows_40) two_rows_case 40 ;;

@@ -2,13 +2,15 @@
 Usage: redirected_runs.py transcript|input_ends|output_devices|options speedtst.exe"""
 
 import os
-import re
 import subprocess
 import sys
 import tempfile
 
-from wine_runs import RUN_TIMEOUT, Checks, transcript_lines, run_wine, start_wine, \
-    whole_run_problems
+from wine_runs import RUN_TIMEOUT, Checks, transcript_lines, run_wine, run_wine_with_errors, \
+    start_wine, whole_run_problems
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import command_cases  # noqa: E402  (the same table as on POSIX)
 
 case, program = sys.argv[1], os.path.abspath(sys.argv[2])
 windows_program = "Z:" + program.replace("/", "\\")
@@ -69,23 +71,19 @@ def output_devices():
 
 
 def options():
-    """--help and --version answer on standard output with exit code 0; any
-    other argument is ignored (the run then ends at the end of its input)."""
-    cmake_lists = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
-                               "CMakeLists.txt")
-    with open(cmake_lists) as file:
-        version = re.search(r"project\(speedtest VERSION ([0-9.]+)", file.read()).group(1)
-    checks.equal((0, f"speedtst {version}\r\n".encode()), run_wine([program, "--version"]),
-                 "--version")
-    code, usage = run_wine([program, "--help"])
-    checks.equal(0, code, "--help: exit code")
-    checks.check(usage.startswith(b"Usage: speedtst [--help | --version]\r\n"), "--help: the usage",
-                 repr(usage))
-    checks.check(b"\n" not in usage.replace(b"\r\n", b""), "--help: lines end with CR LF",
-                 repr(usage))
-    for told in (b"about eight seconds", b"</dev/zero", b"ssh -t"):
-        checks.check(told in usage, f"--help tells: {told.decode()}", repr(usage))
-    checks.equal((0, b""), run_wine([program, "--other"]), "another argument is ignored")
+    """Each form of command line, answered as on POSIX with CR LF line ends;
+    --help and --version into a full device."""
+    directory = os.open(work.name, os.O_RDONLY | os.O_DIRECTORY)
+    for arguments, answer in command_cases.CASES:
+        problems = command_cases.problems(
+            answer, *run_wine_with_errors([program, *arguments], stdin=directory), line_end="\r\n")
+        checks.check(not problems, f"speedtst {' '.join(map(repr, arguments))}", "; ".join(problems))
+    for option in ("--help", "-V"):
+        with open("/dev/full", "wb") as full:
+            code, _, errors = run_wine_with_errors([program, option], stdin=directory, stdout=full)
+        problems = command_cases.write_error_problems(code, errors, "No space left on device",
+                                                      line_end="\r\n")
+        checks.check(not problems, f"speedtst {option} >/dev/full", "; ".join(problems))
 
 
 {"transcript": transcript, "input_ends": input_ends, "output_devices": output_devices,

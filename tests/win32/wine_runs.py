@@ -24,17 +24,19 @@ def wine_environment():
     return env
 
 
-def start_wine(args, stdin, stdout, **options):
+def start_wine(args, stdin, stdout, stderr=subprocess.DEVNULL, **options):
     """Starts a Windows program without a terminal: no console unless it makes one."""
-    return subprocess.Popen([WINE, *args], stdin=stdin, stdout=stdout, stderr=subprocess.DEVNULL,
+    return subprocess.Popen([WINE, *args], stdin=stdin, stdout=stdout, stderr=stderr,
                             env=wine_environment(), start_new_session=True, **options)
 
 
-def run_wine(args, stdin=subprocess.DEVNULL, input=None, **options):
-    """The exit code and the output of a Windows program. The output goes
-    through a file: Wine's server, started by the run, would hold a pipe open."""
-    with tempfile.TemporaryFile() as output:
-        run = start_wine(args, subprocess.PIPE if input is not None else stdin, output, **options)
+def run_wine_with_errors(args, stdin=subprocess.DEVNULL, input=None, stdout=None, **options):
+    """The exit code of a Windows program, its output (unless stdout is
+    given) and its standard error. Both go through files: Wine's server,
+    started by the run, would hold a pipe open."""
+    with tempfile.TemporaryFile() as output, tempfile.TemporaryFile() as errors:
+        run = start_wine(args, subprocess.PIPE if input is not None else stdin,
+                         output if stdout is None else stdout, errors, **options)
         if input is not None:
             run.stdin.write(input)
             run.stdin.close()
@@ -44,7 +46,14 @@ def run_wine(args, stdin=subprocess.DEVNULL, input=None, **options):
             run.kill()
             code = "no end"
         output.seek(0)
-        return code, output.read()
+        errors.seek(0)
+        return code, output.read(), errors.read()
+
+
+def run_wine(args, stdin=subprocess.DEVNULL, input=None, **options):
+    """The exit code and the output of a Windows program."""
+    code, output, _ = run_wine_with_errors(args, stdin, input, **options)
+    return code, output
 
 
 class Checks:

@@ -5,14 +5,57 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "run_control.h"
+#include "screen.h"
 #include "terminal.h"
 
 namespace platform {
 
-static bool is_null_device(const struct stat& file) {
+namespace {
+
+bool is_null_device(const struct stat& file) {
     struct stat null {};
     return stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) && file.st_rdev == null.st_rdev;
 }
+
+void wait_until_ready(int fd, short events) {
+    pollfd ready{fd, events, 0};
+    poll(&ready, 1, -1);
+}
+
+IoStatus device_error() {
+    posix_run::hold_signals_for_failure();
+    return IoStatus::device_error;
+}
+
+// Output is gathered up to the end of its line and written with one call,
+// as a line-buffered stream is, so that nothing else written to the same
+// file or terminal (another process, the echo of a key) lands inside a line.
+char line[512];
+size_t line_length = 0;
+
+// A write the system completes in part goes on with the rest; one it cannot
+// complete for want of space is no device error: the line is let go.
+IoStatus write_line() {
+    const char* bytes = line;
+    size_t left = line_length;
+    line_length = 0;
+    while (left > 0) {
+        const ssize_t sent = write(STDOUT_FILENO, bytes, left);
+        if (sent > 0) {
+            bytes += sent;
+            left -= static_cast<size_t>(sent);
+            continue;
+        }
+        if (sent == 0 || errno == ENOSPC || errno == EFBIG) return IoStatus::done;
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return device_error();
+        wait_until_ready(STDOUT_FILENO, POLLOUT);
+    }
+    return IoStatus::done;
+}
+
+} // namespace
 
 // A terminal is the console; but standard output is the console only where
 // it can be drawn on, so a terminal without cursor addressing gets plain lines.
@@ -26,36 +69,33 @@ uint16_t device_info(uint8_t handle) {
     return DEVICE_IS_CHARACTER | DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT;
 }
 
-static void wait_until_ready(int fd, short events) {
-    pollfd ready{fd, events, 0};
-    poll(&ready, 1, -1);
-}
-
+// A read may wait: the screen is brought up to date first.
 IoStatus read_input_byte(uint8_t& byte) {
+    posix_screen::update();
     for (;;) {
         const ssize_t got = read(STDIN_FILENO, &byte, 1);
         if (got == 1) return IoStatus::done;
         if (got == 0) return IoStatus::end_of_input;
         if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return IoStatus::device_error;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return device_error();
         wait_until_ready(STDIN_FILENO, POLLIN);
     }
 }
 
-// A write the system completes in part, or not at all for want of space, is
-// no device error: it is let go and output goes on.
 IoStatus write_output(const char* bytes, uint16_t count) {
-    for (;;) {
-        if (write(STDOUT_FILENO, bytes, count) >= 0) return IoStatus::done;
-        if (errno == EINTR) continue;
-        if (errno == ENOSPC || errno == EFBIG) return IoStatus::done;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return IoStatus::device_error;
-        wait_until_ready(STDOUT_FILENO, POLLOUT);
+    for (uint16_t i = 0; i < count; ++i) {
+        line[line_length++] = bytes[i];
+        if (bytes[i] != '\n' && line_length < sizeof line) continue;
+        if (write_line() == IoStatus::device_error) return IoStatus::device_error;
     }
+    return IoStatus::done;
 }
 
+// The bell sounds at once, after whatever the screen or the line holds.
 IoStatus direct_console_output(char character) {
-    return write_output(&character, 1);
+    posix_screen::update();
+    line[line_length++] = character;
+    return write_line();
 }
 
 } // namespace platform

@@ -6,11 +6,13 @@
 // is the Esc key once a later look finds the terminal sent no more.
 #include "keyboard.h"
 
+#include <csignal>
 #include <ctime>
 #include <poll.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "screen.h"
 #include "terminal.h"
 #include "terminfo.h"
 
@@ -248,19 +250,35 @@ bool byte_ready(int wait_ms) {
     return poll(&ready, 1, wait_ms) == 1 && (ready.revents & POLLIN);
 }
 
+// A stop and a continue in the background can come between the look at
+// the terminal's foreground and the read: with SIGTTIN held back such a
+// read fails instead of stopping the run there.
+bool read_byte(unsigned char& byte) {
+    sigset_t ttin;
+    sigset_t before;
+    sigemptyset(&ttin);
+    sigaddset(&ttin, SIGTTIN);
+    sigprocmask(SIG_BLOCK, &ttin, &before);
+    const bool got = read(STDIN_FILENO, &byte, 1) == 1;
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return got;
+}
+
 // Reads while the key is not complete and the terminal has bytes for it,
 // waiting for each at most wait_ms.
 void read_key_bytes(int wait_ms) {
     while (!held.complete && carried < 0 && byte_ready(wait_ms)) {
         unsigned char byte = 0;
-        if (read(STDIN_FILENO, &byte, 1) != 1) return;
+        if (!read_byte(byte)) return;
         feed(byte);
     }
 }
 
 } // namespace
 
+// The screen is brought up to date whenever the run looks at its keys.
 bool key_waiting() {
+    posix_screen::update();
     if (held.complete) return true;
     if (!posix_terminal::keyboard_taken()) return false; // in the background: no keys
     if (!known_learned) learn_known_keys();
@@ -280,16 +298,15 @@ uint16_t take_key() {
 
 namespace posix_keyboard {
 
-// The rest of a key begun may still be on its way: it is waited for as long
-// as a key's bytes may pause.
+// The rest of a key begun may still be on its way: what the terminal holds
+// already belongs to it, however long the run counted since its first
+// byte, and what is to come is waited for as long as a key's bytes may pause.
 void take_whole_key() {
     using namespace platform;
     if (held.received == 0 || held.complete || !posix_terminal::keyboard_taken()) return;
-    while (!held.complete && carried < 0) {
-        const long long left_ns = gap_left_ns();
-        if (left_ns == 0) return;
-        read_key_bytes(static_cast<int>(left_ns / 1'000'000 + 1));
-    }
+    read_key_bytes(0);
+    const long long left_ns = gap_left_ns();
+    if (left_ns > 0) read_key_bytes(static_cast<int>(left_ns / 1'000'000 + 1));
 }
 
 } // namespace posix_keyboard

@@ -1,7 +1,7 @@
-#include "command/command_line.h"
+#include "command/command_answer.h"
 #include "speedtest/speed_test.h"
 
 int main(int argc, char** argv) {
-    if (answer_command_line(argc, argv)) return 0;
+    if (const auto exit_code = answer_command_line(argc, argv)) return *exit_code;
     run_speed_test();
 }

@@ -7,6 +7,7 @@
 
 #include "keyboard.h"
 #include "platform/platform.h"
+#include "screen.h"
 #include "terminal.h"
 
 namespace platform {
@@ -27,11 +28,15 @@ bool signals_taken = false;
 // The failure line is written whole, once: no signal cuts into it. A fault
 // while it is written ends the run at once (SIGFPE is never held back, so
 // that a real one is not left to the system).
-void fail() {
+void hold_signals() {
     sigset_t all;
     sigfillset(&all);
     sigdelset(&all, SIGFPE);
     sigprocmask(SIG_BLOCK, &all, nullptr);
+}
+
+void fail() {
+    hold_signals();
     failing = 1;
     fault_step();
 }
@@ -97,6 +102,7 @@ void restore_fault_handlers() {
 }
 
 void terminate(uint8_t exit_code) {
+    posix_screen::update();
     posix_keyboard::take_whole_key(); // no part of a key is left for the shell
     posix_terminal::restore();
     restore_fault_handlers();
@@ -113,6 +119,10 @@ namespace posix_run {
 
 void device_failed() {
     if (platform::fault_step != nullptr) platform::fail();
+}
+
+void hold_signals_for_failure() {
+    if (platform::fault_step != nullptr) platform::hold_signals();
 }
 
 } // namespace posix_run

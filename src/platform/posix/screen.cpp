@@ -2,7 +2,10 @@
 // scroll of a band of rows, drawn with the terminal's own capabilities in
 // its normal rendition. The cells are kept, so that the screen can be drawn
 // anew when the terminal is resized, and after others drew on it while the
-// run was stopped or in the background.
+// run was stopped or in the background. In the background the screen is
+// the foreground job's: what the run writes there goes out as plain lines.
+#include "screen.h"
+
 #include <cerrno>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -37,23 +40,19 @@ CursorPosition terminal_at{0, 0};
 bool terminal_at_known = false;
 
 bool rendition_set = false;
-bool drawing_held_back = false; // output was dropped in the background
+bool drawing_held_back = false; // the screen was not drawn in the background
 
-// What a call sends is gathered here and written when the call ends.
-char pending[512];
+// What the calls draw is gathered here and written at the next update.
+char pending[4096];
 size_t pending_length = 0;
 
-// A screen the process may not draw on now is drawn anew once it may; one
-// that has hung up is written to, which meets the device error.
-void flush() {
-    const int fd = posix_terminal::screen_fd();
-    const char* bytes = pending;
-    size_t left = pending_length;
-    pending_length = 0;
-    if (posix_terminal::in_background(fd)) {
-        drawing_held_back = true;
-        return;
-    }
+// The text of the row being written as a plain line in the background.
+char plain[MOST_CELLS + 2];
+size_t plain_length = 0;
+int plain_row = -1;
+
+// A terminal that has hung up is written to, which meets the device error.
+void write_all(int fd, const char* bytes, size_t left) {
     while (left > 0) {
         const ssize_t sent = write(fd, bytes, left);
         if (sent < 0 && errno == EINTR) continue;
@@ -64,10 +63,52 @@ void flush() {
     }
 }
 
+// The terminal's foreground is another job's: nothing is drawn, and the
+// screen is drawn anew once the run is back in the foreground.
+bool in_background() {
+    if (!posix_terminal::in_background(posix_terminal::screen_fd())) return false;
+    pending_length = 0;
+    drawing_held_back = true;
+    return true;
+}
+
+void flush() {
+    if (pending_length == 0 || in_background()) return;
+    const size_t length = pending_length;
+    pending_length = 0;
+    write_all(posix_terminal::screen_fd(), pending, length);
+}
+
 int put_byte(int byte) {
     if (pending_length == sizeof pending) flush();
     pending[pending_length++] = static_cast<char>(byte);
     return byte;
+}
+
+// A sequence that changes the terminal and one that sets it back go out in
+// one write: a signal that ends the run never finds the first without the second.
+void make_room() {
+    if (pending_length > sizeof pending / 2) flush();
+}
+
+// In the background a row's characters gather as a plain line, which
+// begins with what the row held before (drawn while in the foreground).
+void put_plain(int row, int column, char character) {
+    if (row != plain_row) {
+        plain_row = row;
+        plain_length = 0;
+        for (int before = 0; before < column; ++before) plain[plain_length++] = cells[row][before];
+    }
+    plain[plain_length++] = character;
+}
+
+// The line is written whole when the cursor leaves its row.
+void end_plain_line() {
+    if (plain_row < 0) return;
+    plain_row = -1;
+    plain[plain_length++] = '\r';
+    plain[plain_length++] = '\n';
+    write_all(posix_terminal::screen_fd(), plain, plain_length);
 }
 
 void send(const char* sequence) {
@@ -83,11 +124,20 @@ void place_terminal_cursor(CursorPosition at) {
 
 // The program's cells stand in the terminal's normal rendition, whatever
 // colours were left set before the run.
-bool begin_drawing() {
-    if (posix_terminal::screen_fd() < 0) return false;
+void begin_drawing() {
     if (!rendition_set) send(terminfo::normal_rendition());
     rendition_set = true;
-    return true;
+}
+
+enum class Screen { none, drawn, plain };
+
+// A plain line begun in the background is left to the screen drawn anew.
+Screen screen_now() {
+    if (posix_terminal::screen_fd() < 0) return Screen::none;
+    if (in_background()) return Screen::plain;
+    plain_row = -1;
+    begin_drawing();
+    return Screen::drawn;
 }
 
 void whole_screen_scrolls() {
@@ -164,7 +214,6 @@ void draw_everything() {
     }
     terminal_at_known = false;
     place_terminal_cursor(cursor);
-    flush();
 }
 
 } // namespace
@@ -173,7 +222,7 @@ void draw_everything() {
 // showing something else: it is drawn anew, at its new size.
 bool screen_resized() {
     if (posix_terminal::screen_fd() < 0) return false;
-    const bool lost = posix_terminal::screen_lost() || drawing_held_back;
+    const bool lost = posix_terminal::screen_lost();
     const TerminalSize now = size_now();
     const bool resized = now.columns != 0 && now.rows != 0 &&
                          (now.columns != terminal_size.columns || now.rows != terminal_size.rows);
@@ -182,7 +231,8 @@ bool screen_resized() {
         learn_mode(now);
         keep_cells_for(old);
     }
-    if (resized || lost) draw_everything();
+    if (in_background()) return resized;
+    if (resized || lost || drawing_held_back) draw_everything();
     return resized;
 }
 
@@ -198,11 +248,19 @@ CursorPosition cursor_position() {
     return cursor;
 }
 
+// In the background the cursor leaving a row ends its plain line.
 void set_cursor(uint8_t row, uint8_t column) {
     cursor = CursorPosition{row, column};
-    if (!begin_drawing()) return;
-    place_terminal_cursor(cursor);
-    flush();
+    switch (screen_now()) {
+    case Screen::none:
+        return;
+    case Screen::plain:
+        if (row != plain_row) end_plain_line();
+        return;
+    case Screen::drawn:
+        place_terminal_cursor(cursor);
+        return;
+    }
 }
 
 // Only whole-width bands occur: the text area and the bottom row. A band of
@@ -213,7 +271,16 @@ void scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uin
         for (int column = 0; column < MOST_CELLS; ++column)
             cells[row][column] =
                 lines == 0 || row + lines > bottom ? ' ' : cells[row + lines][column];
-    if (!begin_drawing()) return;
+    switch (screen_now()) {
+    case Screen::none:
+        return;
+    case Screen::plain:
+        if (plain_row >= top && plain_row <= bottom) end_plain_line();
+        return;
+    case Screen::drawn:
+        break;
+    }
+    make_room();
     if (lines == 0 || lines > bottom - top) {
         erase_terminal_rows(top, bottom);
     } else {
@@ -224,7 +291,6 @@ void scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uin
     }
     terminal_at_known = false;
     place_terminal_cursor(cursor); // the cursor stays where it was
-    flush(); // one write: a signal that ends the run never finds the scroll region changed
 }
 
 // Blanks to the line's end are erased, which never makes the terminal wrap
@@ -234,32 +300,43 @@ void write_char_repeat(char character, uint8_t, uint16_t count) {
     for (int column = cursor.column; column < cursor.column + count && column < mode.columns;
          ++column)
         cells[cursor.row][column] = character;
-    if (!begin_drawing() || count == 0) return;
+    if (screen_now() != Screen::drawn || count == 0) return;
     place_terminal_cursor(cursor);
     if (character == ' ' && cursor.column + count >= mode.columns) {
         send(terminfo::erase_to_line_end());
         if (cursor.row == mode.rows - 1) erase_terminal_rows(mode.rows, terminal_size.rows - 1);
-        terminal_at_known = false;
-        place_terminal_cursor(cursor);
-        flush();
-        return;
+    } else {
+        for (uint16_t i = 0; i < count; ++i) put_byte(character);
     }
-    for (uint16_t i = 0; i < count; ++i) put_byte(character);
     terminal_at_known = false;
     place_terminal_cursor(cursor);
-    flush();
 }
 
 void put_cell(uint8_t row, uint8_t column, char character, uint8_t) {
     video_mode();
     cells[row][column] = character;
-    if (!begin_drawing()) return;
+    switch (screen_now()) {
+    case Screen::none:
+        return;
+    case Screen::plain:
+        put_plain(row, column, character);
+        return;
+    case Screen::drawn:
+        break;
+    }
     place_terminal_cursor(CursorPosition{row, column});
     put_byte(character);
-    flush();
     // Past the terminal's last column its cursor is in its own wrap state.
     terminal_at.column = static_cast<uint8_t>(column + 1);
     terminal_at_known = column + 1 < terminal_size.columns;
 }
 
 } // namespace platform
+
+namespace posix_screen {
+
+void update() {
+    platform::flush();
+}
+
+} // namespace posix_screen

@@ -126,33 +126,62 @@ void set_terminal(const termios& settings) {
     sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
-// Called with the handled signals blocked, or from a handler.
-void take_terminal() {
-    if (!run_wanted || settings_changed || terminal.fd < 0 || !in_foreground(terminal.fd)) return;
-    if (!settings_saved) {
-        if (tcgetattr(terminal.fd, &found_settings) != 0) return;
-        settings_saved = 1;
-    }
-    // Only what the keys need: Ctrl+C, Ctrl+\, Ctrl+Z, Ctrl+V and Ctrl+O are
-    // keys, and Ctrl+S holds no output. Enter stays a line end and a read
-    // waits for a byte, so that a shell that puts nothing back after a
-    // SIGKILL can still read its lines; the key poll looks before it reads.
-    termios run = found_settings;
+// The run's settings: only what the keys need. Ctrl+C, Ctrl+\, Ctrl+Z,
+// Ctrl+V and Ctrl+O are keys, and Ctrl+S holds no output. Enter stays a
+// line end and a read waits for a byte, so that a shell that puts nothing
+// back after a SIGKILL can still read its lines; the key poll looks before
+// it reads.
+termios run_settings_of(const termios& found) {
+    termios run = found;
     run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
     run.c_iflag &= ~IXON;
     run.c_cc[VMIN] = 1;
     run.c_cc[VTIME] = 0;
-    settings_changed = 1; // first, so that an ending signal in between puts them back
-    set_terminal(run);
+    return run;
 }
 
-// TCSANOW keeps keys typed during the run for whatever reads the terminal
-// next. In the background the terminal is the foreground job's, which has
-// set it as it needs (a shell does so whenever it takes the terminal back).
+// The terminal still holds the run's settings: no shell put its own back
+// after a stop. Its control characters may have been set meanwhile (stty).
+bool holds_run_settings(const termios& now) {
+    const termios run = run_settings_of(found_settings);
+    return now.c_iflag == run.c_iflag && now.c_oflag == run.c_oflag && now.c_cflag == run.c_cflag &&
+           now.c_lflag == run.c_lflag && now.c_cc[VMIN] == run.c_cc[VMIN] &&
+           now.c_cc[VTIME] == run.c_cc[VTIME];
+}
+
+// Control characters set while the run was stopped are kept.
+void keep_characters_of(const termios& now) {
+    for (int i = 0; i < NCCS; ++i)
+        if (i != VMIN && i != VTIME) found_settings.c_cc[i] = now.c_cc[i];
+}
+
+// The settings to put back are read anew whenever the terminal is taken:
+// they are the terminal as its foreground job left it, as changed while the
+// run was stopped. Called with the handled signals blocked, or from a handler.
+void take_terminal() {
+    if (!run_wanted || settings_changed || terminal.fd < 0 || !in_foreground(terminal.fd)) return;
+    termios now{};
+    if (tcgetattr(terminal.fd, &now) != 0) return;
+    if (settings_saved && holds_run_settings(now))
+        keep_characters_of(now);
+    else
+        found_settings = now;
+    settings_saved = 1;
+    settings_changed = 1; // first, so that an ending signal in between puts them back
+    set_terminal(run_settings_of(found_settings));
+}
+
+// The settings found go back wherever the terminal still holds the run's,
+// also from the background, where a shell that puts nothing back after a
+// stop left them. Settings someone else made since are theirs. TCSANOW
+// keeps keys typed during the run for whatever reads the terminal next.
 void give_terminal_back() {
     if (!settings_changed) return;
-    if (in_foreground(terminal.fd)) set_terminal(found_settings);
     settings_changed = 0;
+    termios now{};
+    if (tcgetattr(terminal.fd, &now) != 0 || !holds_run_settings(now)) return;
+    keep_characters_of(now);
+    set_terminal(found_settings);
 }
 
 struct sigaction action_of(void (*handler)(int)) {
@@ -180,12 +209,16 @@ void on_stop_signal(int number) {
 }
 
 // After any stop, SIGSTOP too (which no handler sees), the terminal is as
-// its foreground job left it: the run settings go on again only in the
-// foreground, and in the background nothing is read, drawn or put back.
+// its foreground job left it: some shells put their settings back, others
+// leave the run's. In the foreground the run's settings go on again; in the
+// background the terminal is given back and no key is read.
 void on_continue(int) {
     const int saved_errno = errno;
     continued = 1;
-    settings_changed = 0;
+    if (!in_foreground(terminal.fd)) give_terminal_back();
+    termios now{};
+    if (settings_changed && (tcgetattr(terminal.fd, &now) != 0 || !holds_run_settings(now)))
+        settings_changed = 0;
     take_terminal();
     errno = saved_errno;
 }

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the program for every PC and runs
 # every test, suite by suite: the simulated PC and the built programs on
-# Linux, built by g++, by clang and with link-time optimisation, under
-# AddressSanitizer and UndefinedBehaviorSanitizer, on the x87 (g++ and
-# clang), on s390x, armhf and aarch64 under qemu-user, in DOSBox and under
-# Wine; the release files, built twice and compared, and the Debian package
-# installed and removed; the web page in Chromium and Firefox. Suites named
-# on the command line run alone (scripts/test.sh --help).
+# Linux, under AddressSanitizer and UndefinedBehaviorSanitizer, built by
+# clang and with link-time optimisation; on the x87 (g++ and clang), on
+# s390x, armhf and aarch64 under qemu-user, in DOSBox and under Wine; the
+# release files, built twice and compared, and the Debian package installed
+# and removed; the web page in Chromium and Firefox. Suites named on the
+# command line run alone (scripts/test.sh --help).
 # A suite that fails, or cannot run for want of a package or of another
 # suite, is named at the end and the others still run; the exit code is then 1.
 # Runs as any user: packages are installed only when some are missing, and
@@ -45,9 +45,9 @@ run_emulators() {
 }
 
 suite tests "${native[@]}"
+suite sanitize "${native[@]}"
 suite clang "${native[@]}" clang
 suite lto "${native[@]}"
-suite sanitize "${native[@]}"
 suite x87 cmake g++ g++-multilib googletest
 suite x87-clang cmake clang g++-multilib googletest
 # Big-endian s390x, and 32-bit and 64-bit ARM, each with its alignment and float rules.

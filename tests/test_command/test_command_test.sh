@@ -74,7 +74,7 @@ wrong_commands)
         "$? $(head -n 1 "$work/out") $(cat "$work/err")"
     run --list
     expect "--list: exit 0, nothing on stderr" "0 " "$? $(cat "$work/err")"
-    expect "--list: the suites" "emulators tests clang lto sanitize x87 x87-clang cpus dos windows release web" \
+    expect "--list: the suites" "emulators tests sanitize clang lto x87 x87-clang cpus dos windows release web" \
         "$(cut -d' ' -f1 "$work/out" | paste -sd' ')"
     expect "--list: cpus' packages" yes \
         "$(grep '^cpus ' "$work/out" | grep -q 'libstdc++-12-dev-arm64-cross' && echo yes)"

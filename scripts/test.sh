@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the program for every PC and runs
 # every test, suite by suite: the simulated PC and the built programs on
-# Linux, under AddressSanitizer and UndefinedBehaviorSanitizer, on the x87
-# (g++ and clang), on a big-endian s390x under qemu-user, in DOSBox and
-# under Wine; the release files, built twice and compared, and the Debian
-# package installed and removed; the web page in Chromium and Firefox.
+# Linux, under AddressSanitizer and UndefinedBehaviorSanitizer, built by
+# clang and with link-time optimisation; on the x87 (g++ and clang), on
+# s390x, armhf and aarch64 under qemu-user, in DOSBox and under Wine; the
+# release files, built again under other umasks, a locale and Ninja and
+# compared, and the Debian package installed
+# and removed; the web page in Chromium and Firefox. Suites named on the
+# command line run alone (scripts/test.sh --help).
 # A suite that fails, or cannot run for want of a package or of another
 # suite, is named at the end and the others still run; the exit code is then 1.
 # Runs as any user: packages are installed only when some are missing, and
-# never so that apt removes one.
+# never so that apt removes one. Every file a run makes stays in build/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -22,8 +25,6 @@ suites=()
 declare -A packages_of after
 suite() { suites+=("$1"); packages_of[$1]="${*:2}"; }
 
-failed_step=$(mktemp)
-trap 'rm -f "$failed_step"' EXIT
 step() { printf '%s\n' "$*" >"$failed_step"; "$@"; }
 
 preset() {
@@ -46,10 +47,19 @@ run_emulators() {
 
 suite tests "${native[@]}"
 suite sanitize "${native[@]}"
+suite clang "${native[@]}" clang
+suite lto "${native[@]}"
 suite x87 cmake g++ g++-multilib googletest
 suite x87-clang cmake clang g++-multilib googletest
-suite s390x cmake clang googletest qemu-user-static binutils-s390x-linux-gnu \
-    libc6-dev-s390x-cross libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross
+# Big-endian s390x, and 32-bit and 64-bit ARM, each with its alignment and float rules.
+suite cpus cmake clang googletest qemu-user-static \
+    binutils-s390x-linux-gnu libc6-dev-s390x-cross libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross \
+    binutils-arm-linux-gnueabihf libc6-dev-armhf-cross libgcc-12-dev-armhf-cross libstdc++-12-dev-armhf-cross \
+    binutils-aarch64-linux-gnu libc6-dev-arm64-cross libgcc-12-dev-arm64-cross libstdc++-12-dev-arm64-cross
+run_cpus() {
+    local cpu
+    for cpu in s390x armhf aarch64; do preset "$cpu"; done
+}
 suite dos cmake g++ python3 dosbox ninja-build
 suite windows cmake g++-mingw-w64-x86-64 wine wine64 tmux python3
 
@@ -102,6 +112,64 @@ run_web() {
     step ctest --test-dir build/web-released-tests --output-on-failure -j "$jobs"
 }
 
+# --- The command line --------------------------------------------------------
+usage() {
+    cat <<EOF
+Usage: scripts/test.sh [SUITE]...
+Install what the named test suites need, then run them, in the order of
+--list; with no SUITE, install for and run every suite, as CI does. A suite
+that a named one needs runs too, before it (web needs emulators).
+
+  --list   name every suite and the Debian packages it needs, then exit
+  --help   show this help, then exit
+
+Exit status: 0 if every suite passed, 1 if one did not, 2 for a wrong command.
+EOF
+}
+
+list_suites() {
+    local name
+    for name in "${suites[@]}"; do
+        printf '%-10s %s%s\n' "$name" "${packages_of[$name]}" "${after[$name]:+ (after ${after[$name]})}"
+    done
+}
+
+wrong_command() {
+    printf 'scripts/test.sh: %s\n' "$1" >&2
+    echo "Try 'scripts/test.sh --help' for more information." >&2
+    exit 2
+}
+
+declare -A named
+for argument in "$@"; do
+    case $argument in
+        --help) usage; exit 0 ;;
+        --list) list_suites; exit 0 ;;
+        -*) wrong_command "unrecognized option '$argument'" ;;
+        *) [ -n "$argument" ] && [ -n "${packages_of[$argument]+known}" ] ||
+               wrong_command "no suite named '$argument'"
+           named[$argument]=yes ;;
+    esac
+done
+
+# The suites to run, in their order: every one, or the named ones and
+# those they need (each needs only suites that come before it).
+chosen=()
+if [ $# -eq 0 ]; then
+    chosen=("${suites[@]}")
+else
+    for ((i = ${#suites[@]} - 1; i >= 0; i--)); do
+        name=${suites[i]} needed=${after[$name]:-}
+        if [ -n "${named[$name]:-}" ] && [ -n "$needed" ] && [ -z "${named[$needed]:-}" ]; then
+            echo "=== $name needs $needed: it runs too"
+            named[$needed]=yes
+        fi
+    done
+    for name in "${suites[@]}"; do
+        [ -z "${named[$name]:-}" ] || chosen+=("$name")
+    done
+fi
+
 # --- Packages ----------------------------------------------------------------
 installed() {
     if [ "$1" = npm ]; then # Debian's nodejs comes without it; another nodejs may bring it
@@ -143,7 +211,7 @@ install() {
 
 install_missing() {
     local missing name
-    mapfile -t missing < <(missing_of "${suites[@]}")
+    mapfile -t missing < <(missing_of "${chosen[@]}")
     [ ${#missing[@]} -gt 0 ] || return 0
     if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
         echo "=== cannot install ${missing[*]}: not root, and no sudo"
@@ -153,17 +221,29 @@ install_missing() {
     apt_get update || echo "=== apt-get update failed: installing from the lists there are"
     install "${missing[@]}" && return 0
     # Some package out of reach: each suite gets what it can.
-    for name in "${suites[@]}"; do
+    for name in "${chosen[@]}"; do
         mapfile -t missing < <(missing_of "$name")
         [ ${#missing[@]} -eq 0 ] || install "${missing[@]}" || true
     done
 }
 
 # --- The run -----------------------------------------------------------------
+# The files of the run and of every program it starts (temporary files,
+# sockets, the browsers' caches and crash reports, npm's logs) in one folder
+# of its own, made afresh.
+run_files=$PWD/build/run
+rm -rf "$run_files"
+mkdir -p "$run_files"/{tmp,runtime,config,cache,data,state,npm-logs}
+chmod 700 "$run_files/runtime"
+export TMPDIR=$run_files/tmp XDG_RUNTIME_DIR=$run_files/runtime XDG_CONFIG_HOME=$run_files/config \
+    XDG_CACHE_HOME=$run_files/cache XDG_DATA_HOME=$run_files/data XDG_STATE_HOME=$run_files/state \
+    npm_config_logs_dir=$run_files/npm-logs
+failed_step=$run_files/failed-step
+
 install_missing
 declare -A passed
 failed=()
-for name in "${suites[@]}"; do
+for name in "${chosen[@]}"; do
     echo "=== $name"
     mapfile -t missing < <(missing_of "$name")
     needed=${after[$name]:-}
@@ -190,8 +270,8 @@ for name in "${suites[@]}"; do
 done
 
 if [ ${#failed[@]} -gt 0 ]; then
-    echo "=== scripts/test.sh: ${#failed[@]} of ${#suites[@]} suites did not pass:"
+    echo "=== scripts/test.sh: ${#failed[@]} of ${#chosen[@]} suites did not pass:"
     printf '    %s\n' "${failed[@]}"
     exit 1
 fi
-echo "=== scripts/test.sh: all ${#suites[@]} suites passed"
+echo "=== scripts/test.sh: all ${#chosen[@]} suites passed"

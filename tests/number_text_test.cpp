@@ -129,16 +129,22 @@ LeadingDigits truncated_leading_digits(float value) {
     return parse_scientific(printed);
 }
 
+// Some emulators (qemu-user on mips64el) keep rounding to nearest whatever
+// is asked: then taken() is false and the printing is not cut off.
 class RoundTowardZero {
   public:
     RoundTowardZero() : saved_(std::fegetround()) { std::fesetround(FE_TOWARDZERO); }
     ~RoundTowardZero() { std::fesetround(saved_); }
+    bool taken() const { return std::fegetround() == FE_TOWARDZERO; }
     RoundTowardZero(const RoundTowardZero&) = delete;
     RoundTowardZero& operator=(const RoundTowardZero&) = delete;
 
   private:
     int saved_;
 };
+
+constexpr const char* ROUNDING_NOT_TAKEN =
+    "fesetround(FE_TOWARDZERO) did not take on this PC: the printing cannot be cut off";
 
 // The number text built from the leading digits: half up decided on the
 // eighth digit, trailing zeros dropped, then the form by where the first and
@@ -286,6 +292,7 @@ TEST(NumberTextOracle, AgreesOverAStrideOfBitPatterns) {
 // The opt-in run below trusts the cut-off digits of the fast printing.
 TEST(NumberTextOracle, TruncatedPrintingGivesTheExactLeadingDigits) {
     const RoundTowardZero toward_zero;
+    if (!toward_zero.taken()) GTEST_SKIP() << ROUNDING_NOT_TAKEN;
     std::vector<float> values = halfway_cases();
     for (const auto& more : {power_of_ten_neighbours(), extremes(), bit_pattern_stride()})
         values.insert(values.end(), more.begin(), more.end());
@@ -312,6 +319,8 @@ TEST(NumberTextOracle, DISABLED_AgreesOnEveryBitPattern) {
     std::atomic<uint64_t> mismatches{0};
     std::mutex report_lock;
     std::string report;
+
+    if (!RoundTowardZero().taken()) GTEST_SKIP() << ROUNDING_NOT_TAKEN;
 
     const auto check_blocks = [&] {
         const RoundTowardZero toward_zero;

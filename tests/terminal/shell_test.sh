@@ -17,7 +17,8 @@ work=$(mktemp -d)
 . "$here/checks.sh"
 trap 'pane_stop; rm -rf "$work"' EXIT
 
-# The shell with no start-up files and the prompt "$ ", run by tmux
+# The shell with no start-up files and the prompt "$ ", its files in the
+# work folder (fish keeps its own in XDG_RUNTIME_DIR), run by tmux
 # directly (a command of several words is not handed to $SHELL -c).
 shell_start() {
     local command
@@ -30,7 +31,8 @@ shell_start() {
     esac
     printf '%s\n' "PS1='$ '" >"$work/shrc"
     tm -f /dev/null new-session -d -s run -x 80 -y 25 -c "$work" \
-        env -i PATH=/usr/bin:/bin HOME="$work" TERM=screen PS1='$ ' HISTFILE= ENV="$work/shrc" \
+        env -i PATH=/usr/bin:/bin HOME="$work" TMPDIR="$work" XDG_RUNTIME_DIR="$work" \
+        TERM=screen PS1='$ ' HISTFILE= ENV="$work/shrc" \
         "${command[@]}"
     tm set -g status off
     wait_for_screen '^\$' "the shell's prompt"

@@ -5,6 +5,7 @@
 
 #include "platform/dos/com_start.h"
 #include "platform/dos/far_memory.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -13,15 +14,6 @@ constexpr uint16_t PAGE_START_WORD = 0x4E;
 constexpr uint16_t LAST_ROW_BYTE = 0x84; // kept by an EGA or VGA BIOS, as the web page's is
 constexpr uint16_t TEXT_SEGMENT = 0xB800;
 constexpr uint16_t MAX_COLUMNS = 132;
-
-void write_output(const char* bytes, uint16_t count) {
-    uint16_t ax = 0x4000;
-    asm volatile("int $0x21"
-                 : "+a"(ax)
-                 : "b"(uint16_t{1}), "c"(count),
-                   "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)))
-                 : "memory", "cc");
-}
 
 char cell_character(uint16_t page_start, uint16_t columns, uint16_t row, uint16_t column) {
     const uint16_t offset = static_cast<uint16_t>(page_start + (row * columns + column) * 2);
@@ -52,9 +44,8 @@ void com_main() {
                 line[column] = cell_character(page_start, columns, row, column);
             line[length] = '\r';
             line[length + 1] = '\n';
-            write_output(line, static_cast<uint16_t>(length + 2));
+            page::write_output(line, static_cast<uint16_t>(length + 2));
         }
     }
-    asm volatile("int $0x21" : : "a"(uint16_t{0x4C00}));
-    __builtin_unreachable();
+    page::end_program();
 }

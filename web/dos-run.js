@@ -211,6 +211,7 @@ class Run {
     this.lines = lines;
     this.drawing = true;
     this.frames = 0;
+    this.framesRead = 0;
     this.held = new Set();
     this.exited = false;
     this.reader = null; // once GLYPHS.COM has given the font
@@ -234,8 +235,11 @@ class Run {
     this.finished = this.waitForEnd();
   }
 
+  // Each frame is read once: a line is taken from a frame after the one
+  // that showed it done (see WrittenLines).
   readScreen() {
-    if (!this.reader || !this.screen) return;
+    if (!this.reader || !this.screen || this.framesRead === this.frames) return;
+    this.framesRead = this.frames;
     this.cleared ||= showsNoText(this.screen);
     if (!this.cleared) return;
     const reading = this.reader.read(this.screen);

@@ -83,20 +83,23 @@ export class ScreenReader {
 }
 
 // The lines the program has written, each given once, in order, when it
-// is done: once a later row holds text or the cursor has gone below it.
-// A line still being written is never given.
+// is done. A frame is drawn row by row while the program runs, so a row
+// may show an older state than the rows below it: a line is done once a
+// frame has shown a later row with text, or the cursor below it, and its
+// text is taken from a frame after that one.
 export class WrittenLines {
   constructor(onLine) {
     this.onLine = onLine;
     this.count = 0;
+    this.done = 0; // lines known to be done from the frames so far
   }
 
   see({ rows, cursor }) {
+    while (this.count < this.done && rows[this.count] !== "") this.give(rows[this.count]);
     let used = rows.length;
     while (used > 0 && rows[used - 1] === "") used -= 1;
     const cursorRow = cursor ? cursor[0] : -1;
-    const done = Math.max(used - 1, Math.min(used, cursorRow));
-    while (this.count < done) this.give(rows[this.count]);
+    this.done = Math.max(this.done, used - 1, Math.min(used, cursorRow));
   }
 
   // The run has ended: the lines not given yet, from its transcript.

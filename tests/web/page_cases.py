@@ -221,13 +221,15 @@ def rows_written(cells):
 
 
 def check_screen_during_run(cells, lines):
-    """The screen as the program writes: the lines before the last shown
-    whole, the last one as far as it has been written."""
-    rows = rows_written(cells)
-    if rows == 0:
-        return
-    last = max(column for column in range(COLUMNS) if cells[rows - 1][column]) + 1
-    check_screen_shows(cells, lines[:rows - 1] + [lines[rows - 1][:last]])
+    """The screen as the program writes: each row as far as it has been
+    written (a frame is drawn row by row, so a row may show less of its line
+    than the row below it), no row beyond the lines."""
+    shown = []
+    for row in range(ROWS):
+        used = [column for column in range(COLUMNS) if cells[row][column]]
+        expect(not used or row < len(lines), f"row {row + 1} shows what the program did not write")
+        shown.append(lines[row][:used[-1] + 1] if used else "")
+    check_screen_shows(cells, shown)
 
 
 def check_transcript(page):
@@ -355,6 +357,9 @@ def check_chart(page, cycles, average, rating):
           .concat(parseFloat(getComputedStyle(document.querySelector('#chart .legend')).fontSize));
     })()""")
     expect(min(sizes) >= 12, f"the chart's text at {min(sizes)} px")
+    described = page.js("document.querySelector('#chart svg desc').textContent")
+    match = re.search(r"counted (\S+) a second on average", described)
+    expect(match and float(match.group(1)) == average, f"the chart's description: {described!r}, average {average}")
     check_chart_is_one_image(page)
 
 
@@ -547,9 +552,10 @@ BROWSER_KEYS = [
 def keys_on_the_screen_only(page):
     """One key of each kind during a run, on the screen, which has the
     focus once the run starts: F10 and F12 go to the PC; the browser's own
-    keys stay the browser's; a key held as Tab leaves the screen is let go
-    in the PC at once (where the browser tells the page of it: see
-    browsers.Firefox); a key typed off the screen stays the page's."""
+    keys stay the browser's; a key held as the screen loses the focus is
+    let go in the PC at once (where the browser tells the page of it: see
+    browsers.Firefox); Tab leaves the screen; a key typed off the screen
+    stays the page's."""
     page.browser.add_init_script(KEY_RECORDER)
     page.open()
     page.wait_until_ready()
@@ -562,13 +568,15 @@ def keys_on_the_screen_only(page):
     taken = [keys for keys, kept_by_browser in zip(BROWSER_KEYS, kept) if not kept_by_browser]
     expect(taken == [], f"the browser's keys taken from it: {taken}")
     page.js(hold_key_on_screen(1))
-    page.browser.keys(press(TAB))
-    expect(page.js("document.activeElement !== document.getElementById('screen')"), "Tab left the screen in focus")
+    page.browser.click("written-heading")  # the page's text: the screen loses the focus, the window keeps it
     if page.browser.hears_blur:
         wait_for(lambda: page.js("window.keysSentToEmulator")[-2:] == [[Q, True], [Q, False]] or page.run_offered(),
                  10, "the held key to be let go")
         expect(not page.run_offered(),
                f"the held key let go only as the run ended: {page.js('window.keysSentToEmulator')}")
+    page.browser.click("screen")
+    page.browser.keys(press(TAB))
+    expect(page.js("document.activeElement !== document.getElementById('screen')"), "Tab left the screen in focus")
     page.browser.keys(press("a"))
     page.wait_for_end()
     sent = page.js("window.keysSentToEmulator")
@@ -745,9 +753,10 @@ def phone(page):
     """At 390x844 with text at 200%: short labels that fit, the screen as
     wide as the page and drawn crisp, nothing wider than the window, and
     nothing moves from the first paint to the end of a run (at the fastest
-    speed, which rates 100 after the line "More than 32")."""
+    speed, which rates 100 after the line "More than 32"; its last count
+    and the lines after it reach the screen at once)."""
     page.browser.set_viewport(390, 844)
-    page.browser.add_init_script(LAYOUT_RECORDER)
+    page.browser.add_init_script(LAYOUT_RECORDER + STATUS_RECORDER)
     page.open()
     page.wait_until_ready()
     check_fits(page, LARGE_TEXT)
@@ -759,6 +768,7 @@ def phone(page):
     lines, rating = check_transcript(page)
     expect(rating == 100 and lines[-2] == "More than 32", f"at {fastest} cycles: {lines}")
     expect(page.written_lines() == [line.strip() for line in lines], f"the page's text: {page.written_lines()}")
+    check_progress(page.js("window.statuses"), lines, rating)
     check_chart(page, fastest, float(lines[SAMPLES]), rating)
     check_no_console_errors(page)
 

@@ -16,11 +16,11 @@ from pathlib import Path
 
 
 def facts(speed, measured):
-    text = (f"{speed['pc']}: DOSBox-X gives it {speed['cycles']} cycles, that is, it emulates "
-            f"{speed['cycles']} instructions each millisecond.")
+    text = (f"{speed['pc']}: {speed['cycles']} cycles, that is, {speed['cycles']} instructions "
+            "emulated each millisecond.")
     if measured:
-        text += (f" In the calibration SPEEDTST.COM counted about {math.floor(measured['average'] + 0.5)} a second "
-                 f"there and rated {measured['rating']}.")
+        text += (f" In the calibration: about {math.floor(measured['average'] + 0.5)} a second, "
+                 f"rating {measured['rating']}.")
     return text
 
 

@@ -15,6 +15,7 @@ import json
 import os
 import queue
 import re
+import signal
 import subprocess
 import threading
 from pathlib import Path
@@ -28,6 +29,26 @@ WINDOW = (1000, 1400)
 CONTROL = "\ue009"
 TAB, RETURN, PAUSE = "\ue004", "\ue006", "\ue00b"
 F10, F11, F12 = "\ue03a", "\ue03b", "\ue03c"
+
+
+def _start(command, **options):
+    """The process in a process group of its own, with all it starts."""
+    return subprocess.Popen(command, stdin=subprocess.DEVNULL, text=True, start_new_session=True, **options)
+
+
+def _stop(process):
+    """Ends the process, then whatever it started and left: a browser that
+    failed to start may still be writing to its profile."""
+    process.terminate()
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
 
 
 def _first_match(lines, pattern, what, process):
@@ -45,8 +66,7 @@ def _first_match(lines, pattern, what, process):
     try:
         return found.get(timeout=60)
     except queue.Empty:
-        process.kill()
-        process.wait()
+        _stop(process)
         raise RuntimeError(f"{what} did not start") from None
 
 
@@ -75,8 +95,7 @@ class Chromium:
             preferences["profile.managed_default_content_settings.javascript"] = 2
         options.add_experimental_option("prefs", preferences)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        self.service = subprocess.Popen([CHROMEDRIVER, "--port=0"], stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, text=True)
+        self.service = _start([CHROMEDRIVER, "--port=0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         port = _first_match(self.service.stdout, r"started successfully on port (\d+)", "chromedriver",
                             self.service)
         try:
@@ -84,7 +103,7 @@ class Chromium:
                                                   browser_name="chrome")
             self.driver = webdriver.Remote(command_executor=connection, options=options)
         except BaseException:
-            self._stop_service()
+            _stop(self.service)
             raise
         self.errors = []
         self.urls = []
@@ -165,15 +184,7 @@ class Chromium:
         try:
             self.driver.quit()
         finally:
-            self._stop_service()
-
-    def _stop_service(self):
-        self.service.terminate()
-        try:
-            self.service.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.service.kill()
-            self.service.wait()
+            _stop(self.service)
 
 
 # Firefox's own requests are turned off, so that its network stays quiet.
@@ -209,10 +220,10 @@ class Firefox:
             "".join(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
                     for name, value in preferences.items()))
         environment = dict(os.environ, MOZ_HEADLESS_WIDTH=str(WINDOW[0]), MOZ_HEADLESS_HEIGHT=str(WINDOW[1]))
-        self.process = subprocess.Popen(
+        self.process = _start(
             [FIREFOX, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0",
              "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=environment)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=environment)
         url = _first_match(self.process.stderr, r"WebDriver BiDi listening on (ws://\S+)",
                            "Firefox's WebDriver BiDi", self.process)
         self.socket = None
@@ -303,15 +314,7 @@ class Firefox:
             if self.socket:
                 self.socket.close()
         finally:
-            self._stop()
-
-    def _stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            _stop(self.process)
 
 
 BROWSERS = {"chromium": Chromium, "firefox": Firefox}

@@ -301,7 +301,7 @@ def check_speeds(page):
         expect(height == room, f"the room beside the choice: {height} px for {speed['label']!r}, first {room} px")
         run = measured[speed["cycles"]]
         for part in (speed["pc"], f"{speed['cycles']} cycles",
-                     f"about {math.floor(run['average'] + 0.5)} a second", f"rated {run['rating']}"):
+                     f"about {math.floor(run['average'] + 0.5)} a second", f"rating {run['rating']}"):
             expect(part in facts, f"beside {speed['label']!r}: {facts!r}, without {part!r}")
 
 

@@ -55,11 +55,11 @@ function describe(calibration, run, runBand) {
     `on average, ${where}.`;
 }
 
-function legend() {
+function legend(dosbox) {
   const list = document.createElement("ul");
   list.className = "legend";
   for (const [kind, text] of [
-    ["calibration-point", "the calibration: the average at each setting in Debian's DOSBox"],
+    ["calibration-point", `the calibration: the average at each setting in ${dosbox}`],
     ["band-limit", "a band limit: the rating changes there"],
     ["this-run", "this run"],
   ]) {
@@ -144,5 +144,5 @@ export function calibrationChart(calibration, run, width) {
   drawing.append(element("circle", {
     class: "this-run", cx: round(x(run.cycles)), cy: round(y(run.average)), r: 7,
   }));
-  return [svg, legend()];
+  return [svg, legend(calibration.dosbox)];
 }

@@ -90,6 +90,10 @@ async function fetchBytes(name) {
   return new Uint8Array(await (await request(name)).arrayBuffer());
 }
 
+export async function fetchJson(name) {
+  return (await request(name)).json();
+}
+
 function loadScript(url) {
   return new Promise((resolve, reject) => {
     const script = document.createElement("script");
@@ -133,10 +137,10 @@ function within(promise, what) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
-// Draws the emulator's frames on a canvas, into one ImageData of the frame's size.
 const CELL = [8, 16]; // a text cell's pixels
 const cellCorner = ([row, column]) => [column * CELL[0], row * CELL[1]];
 
+// Draws the emulator's frames on a canvas, into one ImageData of the frame's size.
 class Painter {
   constructor(canvas) {
     this.canvas = canvas;

@@ -2,7 +2,7 @@
 // its lines as page text, and the transcript and rating of the last run on
 // the chart of the calibration.
 import { calibrationChart } from "./chart.js";
-import { RunCutShort, RunError, startRun, webAssemblyWorks } from "./dos-run.js";
+import { RunCutShort, RunError, fetchJson, startRun, webAssemblyWorks } from "./dos-run.js";
 import { browserKeeps, emulatorKey } from "./keys.js";
 import { WrittenLines } from "./screen-reader.js";
 import { transcriptOf } from "./screen-text.js";
@@ -21,7 +21,7 @@ const transcriptText = document.getElementById("transcript");
 const chart = document.getElementById("chart");
 
 let run = null; // the run going on, if any
-let calibration = null;
+let calibration = null; // calibration.json, for the chart, once it has come
 let charted = null; // the last run's { cycles, average, rating }, on the chart
 
 // Lines read from one frame are said together, and with a message that
@@ -68,9 +68,7 @@ function describeSpeed() {
 }
 
 async function loadCalibration() {
-  const response = await fetch("calibration.json", { cache: "no-store" });
-  if (!response.ok) throw new Error(`calibration.json: ${response.status}`);
-  calibration = await response.json();
+  calibration = await fetchJson("calibration.json");
 }
 
 // The counts and their average are named in the page text and said in
@@ -143,6 +141,7 @@ async function runOnce() {
   say(`Starting the emulated ${pc}\u2026`);
   sessionStorage.setItem(INTERRUPTED, String(cycles));
   try {
+    if (!calibration) await loadCalibration();
     const written = new WrittenLines(showLine);
     run = await startRun(screen, cycles, written);
     screen.focus();
@@ -190,19 +189,13 @@ function forwardKey(event, pressed) {
   run.key(code, pressed);
 }
 
-async function start() {
-  screen.tabIndex = 0; // only a page that can run takes keys on its screen
-  say("Loading\u2026");
+function start() {
   if (!webAssemblyWorks()) {
     say("This browser cannot run WebAssembly, which the emulated PC needs.", "error");
     return;
   }
-  try {
-    await loadCalibration();
-  } catch (error) {
-    say(`The calibration could not be loaded: ${error.message}`, "error");
-    return;
-  }
+  screen.tabIndex = 0; // only a page that can run takes keys on its screen
+  loadCalibration().catch(() => {}); // Run asks again if it did not come
   let chartWidth = 0;
   new ResizeObserver(() => {
     if (chart.clientWidth === chartWidth) return;

@@ -73,20 +73,23 @@ def wait_for(condition, timeout, what):
 
 class Site:
     """Serves a folder on 127.0.0.1 and notes every request it answers.
-    While `down`, it closes each connection without an answer, as a server
-    that cannot be reached."""
+    While `down`, or for a path in `refused`, it closes the connection
+    without an answer, as a server that cannot be reached."""
 
     def __init__(self, folder):
         self.requests = []  # (method, path, status)
         self.down = False
+        self.refused = set()
         site = self
 
         class Handler(SimpleHTTPRequestHandler):
             def parse_request(self):
-                if site.down:
+                if not super().parse_request():
+                    return False
+                if site.down or self.path.split("?")[0] in site.refused:
                     self.close_connection = True
                     return False
-                return super().parse_request()
+                return True
 
             def log_request(self, code="-", size="-"):
                 site.requests.append((self.command, self.path.split("?")[0], int(code)))
@@ -850,6 +853,19 @@ def network_failure(page):
     check_transcript(page)
 
 
+def calibration_unreached(page):
+    """The calibration not reached as the page loads: Run asks for it
+    again, and the run ends on its chart."""
+    page.site.refused = {"/calibration.json"}
+    page.open()
+    page.wait_until_ready()
+    page.site.refused = set()
+    page.start_run(slow_setting()["cycles"])
+    page.wait_for_end()
+    lines, rating = check_transcript(page)
+    check_chart(page, slow_setting()["cycles"], float(lines[SAMPLES]), rating)
+
+
 def file_missing(name):
     """Without one of the emulator's files, or a program, Run says which is
     missing and leaves the screen blank."""
@@ -893,6 +909,7 @@ CASES = {
     "without_javascript": without_javascript,
     "no_webassembly": no_webassembly,
     "network_failure": network_failure,
+    "calibration_unreached": calibration_unreached,
     "emulators_js_missing": file_missing("emulators/emulators.js"),
     "wdosbox_js_missing": file_missing("emulators/wdosbox.js"),
     "wdosbox_wasm_missing": file_missing("emulators/wdosbox.wasm"),

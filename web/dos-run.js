@@ -2,17 +2,23 @@
 // package) at a fixed number of cycles, its text screen drawn on a canvas.
 //
 // The program writes to the screen, as on a PC, so that its counts appear
-// one by one. SCRNTEXT.COM, ours, then copies what it left on the text
-// screen to a file, which gives the transcript (see screen-text.js).
+// one by one. GLYPHS.COM, ours, first gives the font the screen is drawn
+// with, so that the page can read the lines from the frames as they come
+// (see screen-reader.js) without running anything beside the program.
+// SCRNTEXT.COM, ours too, then copies what it left on the text screen to a
+// file, which gives the transcript (see screen-text.js).
 
-import { screenRowsInUse } from "./screen-rows.js";
+import { FONT_SIZE, ScreenReader, isTextFrame, showsNoText } from "./screen-reader.js";
 
 const EMULATOR_FOLDER = "emulators/";
-const EMULATOR_FILES = ["emulators.js", "wdosbox.js", "wdosbox.wasm"];
+const EMULATOR_SCRIPT = "emulators.js";
+const EMULATOR_FILES = [EMULATOR_SCRIPT, "wdosbox.js", "wdosbox.wasm"];
 const RUN_LIMIT_MS = 120000; // a run lasts about 8 s of emulated time
 const POLL_MS = 250;
+const MISSING = new Set([404, 410]);
 
-// The same PC as the calibration in Debian's DOSBox.
+// The same PC as the calibration in Debian's DOSBox: a 386, as the page
+// says, with no coprocessor (SPEEDTST.COM needs none).
 function dosboxConf(cycles) {
   return `[sdl]
 autolock=false
@@ -21,7 +27,7 @@ machine=svga_s3
 memsize=16
 [cpu]
 core=normal
-cputype=auto
+cputype=386
 cycles=fixed ${cycles}
 [mixer]
 nosound=true
@@ -39,6 +45,7 @@ RUN.BAT
 // emulated PC running (a bare GOTO loop starves the emulator's messages).
 const RUN_BAT = [
   "@echo off",
+  "GLYPHS > GLYPHS.BIN",
   "SPEEDTST",
   "SCRNTEXT > SCREEN.TXT",
   "echo done> DONE.TXT",
@@ -62,36 +69,58 @@ export function webAssemblyWorks() {
   }
 }
 
-async function fetchBytes(name) {
+// A request the server answered with a missing file, or one that did not
+// reach the server at all: each says so, and the next Run asks again.
+async function request(url, options) {
   let response;
   try {
-    response = await fetch(name, { cache: "no-store" });
+    response = await fetch(url, { cache: "no-store", ...options });
   } catch {
-    throw new RunError(`${name} could not be loaded.`);
+    throw new RunError(`${url} could not be reached: check the connection to this page's server, ` +
+      "then press Run to try again.");
   }
-  if (!response.ok) throw new RunError(`${name} is missing from this folder (${response.status}).`);
-  return new Uint8Array(await response.arrayBuffer());
+  if (MISSING.has(response.status)) throw new RunError(`${url} is missing from this folder (${response.status}).`);
+  if (!response.ok) {
+    throw new RunError(`The server answered ${response.status} for ${url}; press Run to try again.`);
+  }
+  return response;
 }
 
-async function findEmulatorFiles() {
-  const missing = [];
-  for (const name of EMULATOR_FILES) {
-    const response = await fetch(EMULATOR_FOLDER + name, { method: "HEAD", cache: "no-store" })
-      .catch(() => null);
-    if (!response || !response.ok) missing.push(EMULATOR_FOLDER + name);
-  }
-  if (missing.length > 0 || typeof window.emulators !== "object") {
-    throw new RunError(
-      `The emulator's files are missing from this folder: ${missing.join(", ") || "emulators.js did not load"}.`);
-  }
+async function fetchBytes(name) {
+  return new Uint8Array(await (await request(name)).arrayBuffer());
 }
 
-// The emulator's files are looked for once a page.
-let emulatorFilesFound = null;
+export async function fetchJson(name) {
+  return (await request(name)).json();
+}
 
-function checkEmulatorFiles() {
-  emulatorFilesFound ??= findEmulatorFiles();
-  return emulatorFilesFound;
+function loadScript(url) {
+  return new Promise((resolve, reject) => {
+    const script = document.createElement("script");
+    script.src = url;
+    script.onload = resolve;
+    script.onerror = () => {
+      script.remove();
+      reject(new RunError(`${url} could not be loaded; press Run to try again.`));
+    };
+    document.head.append(script);
+  });
+}
+
+async function findEmulator() {
+  for (const name of EMULATOR_FILES) await request(EMULATOR_FOLDER + name, { method: "HEAD" });
+  if (typeof window.emulators !== "object") await loadScript(EMULATOR_FOLDER + EMULATOR_SCRIPT);
+}
+
+// Once found, the emulator's files are not looked for again on this page.
+let emulatorFound = null;
+
+function checkEmulator() {
+  emulatorFound ??= findEmulator().catch((error) => {
+    emulatorFound = null;
+    throw error;
+  });
+  return emulatorFound;
 }
 
 const ANSWER_MS = 15000; // the emulator answers a question between slices of emulation
@@ -108,11 +137,15 @@ function within(promise, what) {
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
+const CELL = [8, 16]; // a text cell's pixels
+const cellCorner = ([row, column]) => [column * CELL[0], row * CELL[1]];
+
 // Draws the emulator's frames on a canvas, into one ImageData of the frame's size.
 class Painter {
   constructor(canvas) {
     this.canvas = canvas;
     this.image = null;
+    this.cursor = null; // where it was last seen, and that cell's pixels
   }
 
   draw(width, height, rgb, rgba) {
@@ -136,60 +169,94 @@ class Painter {
     this.canvas.getContext("2d").putImageData(this.image, 0, 0);
     return this.image;
   }
+
+  // With reduced motion the cursor does not blink: the cell it was last
+  // seen in is drawn with it, while that cell still holds the same glyph.
+  holdCursor({ rows, cursor }) {
+    if (!matchMedia("(prefers-reduced-motion: reduce)").matches) return;
+    const glyphAt = ([row, column]) => rows[row][column] ?? " ";
+    if (cursor) {
+      const [x, y] = cellCorner(cursor);
+      this.cursor = { at: cursor, glyph: glyphAt(cursor), cell: this.canvas.getContext("2d").getImageData(x, y, ...CELL) };
+    } else if (this.cursor && glyphAt(this.cursor.at) === this.cursor.glyph) {
+      this.canvas.getContext("2d").putImageData(this.cursor.cell, ...cellCorner(this.cursor.at));
+    }
+  }
 }
 
-function hasFile(tree, name) {
-  return (tree.nodes || []).some((node) => node.name === name && node.nodes === null);
+function fileIn(tree, name) {
+  return (tree.nodes || []).find((node) => node.name === name && node.nodes === null);
 }
 
 // Starts the emulator. The returned run's `finished` gives the screen's
-// text; `onRows` hears how many rows of text the screen holds, once the
-// program has cleared it.
-export async function startRun(canvas, cycles, onRows) {
-  await checkEmulatorFiles();
-  const [program, screenText] = await Promise.all([fetchBytes("SPEEDTST.COM"), fetchBytes("SCRNTEXT.COM")]);
+// text; `lines` (a WrittenLines) sees the screen's text as it comes.
+export async function startRun(canvas, cycles, lines) {
+  await checkEmulator();
+  const names = ["GLYPHS.COM", "SPEEDTST.COM", "SCRNTEXT.COM"];
+  const programs = await Promise.all(names.map(fetchBytes));
   window.emulators.pathPrefix = EMULATOR_FOLDER;
   let ci;
   try {
     ci = await window.emulators.dosboxWorker([
-      { path: "SPEEDTST.COM", contents: program },
-      { path: "SCRNTEXT.COM", contents: screenText },
+      ...names.map((path, at) => ({ path, contents: programs[at] })),
       { path: "RUN.BAT", contents: new TextEncoder().encode(RUN_BAT) },
       { dosboxConf: dosboxConf(cycles), jsdosConf: { version: "8" } },
     ]);
   } catch (error) {
     throw new RunError(`The emulator did not start: ${error.message || error}`);
   }
-  return new Run(ci, new Painter(canvas), onRows);
+  return new Run(ci, new Painter(canvas), lines);
 }
 
 class Run {
-  constructor(ci, painter, onRows) {
+  constructor(ci, painter, lines) {
     this.ci = ci;
+    this.painter = painter;
+    this.lines = lines;
     this.drawing = true;
     this.frames = 0;
+    this.framesRead = 0;
     this.held = new Set();
     this.exited = false;
+    this.reader = null; // once GLYPHS.COM has given the font
+    this.screen = null; // the last frame of text
+    // The shell's lines stay on the screen until SPEEDTST.COM clears it,
+    // after GLYPHS.COM has given the font.
+    this.cleared = false;
     this.leaving = new Promise((_, reject) => {
       this.markLeft = () => reject(new RunCutShort());
     });
     this.leaving.catch(() => {}); // heard through waitForEnd
-    let cleared = false; // the shell's lines stay on the screen until SPEEDTST.COM clears it
-    let rows = -1;
     ci.events().onFrame((rgb, rgba) => {
       if (!this.drawing) return;
       const image = painter.draw(ci.width(), ci.height(), rgb, rgba);
       this.frames += 1;
-      const shown = image ? screenRowsInUse(image) : null;
-      if (shown === null) return;
-      cleared ||= shown === 0;
-      if (cleared && shown !== rows) {
-        rows = shown;
-        onRows(rows);
-      }
+      if (!image || !isTextFrame(image)) return;
+      this.screen = image;
+      this.readScreen();
     });
     ci.events().onExit(() => { this.exited = true; });
     this.finished = this.waitForEnd();
+  }
+
+  // Each frame is read once: a line is taken from a frame after the one
+  // that showed it done (see WrittenLines).
+  readScreen() {
+    if (!this.reader || !this.screen || this.framesRead === this.frames) return;
+    this.framesRead = this.frames;
+    this.cleared ||= showsNoText(this.screen);
+    if (!this.cleared) return;
+    const reading = this.reader.read(this.screen);
+    this.lines.see(reading);
+    this.painter.holdCursor(reading);
+  }
+
+  async readFont(tree) {
+    if (this.reader || !fileIn(tree, "GLYPHS.BIN")) return;
+    const font = await this.unlessLeft(within(this.ci.fsReadFile("/GLYPHS.BIN"), "GLYPHS.BIN"));
+    if (font.length !== FONT_SIZE) return; // still being written
+    this.reader = new ScreenReader(font);
+    this.readScreen();
   }
 
   async waitForEnd() {
@@ -199,7 +266,8 @@ class Run {
         if (this.exited) throw new RunError("The emulator stopped before the run ended.");
         if (Date.now() > deadline) throw new RunError("The run did not end in time.");
         const tree = await this.unlessLeft(within(this.ci.fsTree(), "its files"));
-        if (hasFile(tree, "DONE.TXT")) {
+        await this.readFont(tree);
+        if (fileIn(tree, "DONE.TXT")) {
           const text = await this.unlessLeft(within(this.ci.fsReadFile("/SCREEN.TXT"), "SCREEN.TXT"));
           await this.unlessLeft(this.settleScreen());
           return text;

@@ -27,13 +27,21 @@ export function emulatorKey(code) {
 }
 
 // Keys the browser keeps while the emulated screen has focus: Tab moves on
-// from the screen, and reload, back, forward and the developer tools stay
-// the browser's. Every other key the PC has goes to the PC.
-const DEVELOPER_TOOLS = new Set(["KeyI", "KeyJ", "KeyC"]);
+// from the screen; zoom, find, the address bar, full screen, reload, back,
+// forward and the developer tools stay the browser's. Every other key the
+// PC has goes to the PC.
+const WITH_CONTROL = new Set([
+  "Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract", "Numpad0", // zoom
+  "KeyF", "KeyG", // find
+  "KeyL", // the address bar
+  "KeyR", // reload
+]);
+const WITH_CONTROL_SHIFT = new Set(["KeyI", "KeyJ", "KeyC"]); // the developer tools
+const ALONE = new Set(["Tab", "F3", "F6", "F11"]); // find again, the address bar, full screen
 
 export function browserKeeps(event) {
-  if (event.code === "Tab" || event.metaKey) return true;
-  if (event.altKey && (event.code === "ArrowLeft" || event.code === "ArrowRight")) return true;
-  if (event.ctrlKey && event.code === "KeyR") return true;
-  return event.ctrlKey && event.shiftKey && DEVELOPER_TOOLS.has(event.code);
+  if (ALONE.has(event.code) || event.metaKey) return true;
+  if (event.altKey && ["ArrowLeft", "ArrowRight", "KeyD"].includes(event.code)) return true;
+  if (!event.ctrlKey) return false;
+  return WITH_CONTROL.has(event.code) || (event.shiftKey && WITH_CONTROL_SHIFT.has(event.code));
 }

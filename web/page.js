@@ -1,30 +1,46 @@
-// The page: a choice of speeds, the Run button, the emulated screen, and the
-// transcript and rating of the last run on the chart of the calibration.
+// The page: a choice of speeds, the Run button, the emulated screen with
+// its lines as page text, and the transcript and rating of the last run on
+// the chart of the calibration.
 import { calibrationChart } from "./chart.js";
-import { RunCutShort, RunError, startRun, webAssemblyWorks } from "./dos-run.js";
+import { RunCutShort, RunError, fetchJson, startRun, webAssemblyWorks } from "./dos-run.js";
 import { browserKeeps, emulatorKey } from "./keys.js";
+import { WrittenLines } from "./screen-reader.js";
 import { transcriptOf } from "./screen-text.js";
 
 const INTERRUPTED = "speedtest-run-interrupted";
 const SAMPLES = 4;
 
 const speedChoice = document.getElementById("speed");
-const speedFacts = document.getElementById("speed-facts");
 const runButton = document.getElementById("run");
 const statusLine = document.getElementById("status");
 const screen = document.getElementById("screen");
+const writtenList = document.getElementById("lines");
 const result = document.getElementById("result");
 const ratingText = document.getElementById("rating");
 const transcriptText = document.getElementById("transcript");
 const chart = document.getElementById("chart");
 
 let run = null; // the run going on, if any
-let calibration = null;
-const speeds = new Map(); // by cycles: the speed and its calibration
+let calibration = null; // calibration.json, for the chart, once it has come
+let charted = null; // the last run's { cycles, average, rating }, on the chart
+
+// Lines read from one frame are said together, and with a message that
+// follows at once: a live region changed twice at once is heard once.
+let toSay = [];
 
 function say(message, kind = "") {
-  statusLine.textContent = message;
+  statusLine.textContent = [...toSay, message].join(" ");
   statusLine.className = kind;
+  toSay = [];
+}
+
+function sayWithOthers(message) {
+  if (toSay.length === 0) {
+    queueMicrotask(() => {
+      if (toSay.length > 0) say(toSay.pop());
+    });
+  }
+  toSay.push(message);
 }
 
 function setBusy(busy) {
@@ -35,40 +51,49 @@ function setBusy(busy) {
 
 function clearScreen() {
   screen.getContext("2d").clearRect(0, 0, screen.width, screen.height);
+  writtenList.replaceChildren();
 }
 
-async function loadJson(url) {
-  const response = await fetch(url, { cache: "no-store" });
-  if (!response.ok) throw new Error(`${url}: ${response.status}`);
-  return response.json();
+function chosenPc() {
+  return speedChoice.selectedOptions[0].textContent;
 }
 
+// The paragraph on the chosen speed is shown; the others keep their room.
 function describeSpeed() {
-  const { speed, measured } = speeds.get(Number(speedChoice.value));
-  const setting = `${speed.pc}, as DOSBox-X has it: ${speed.cycles} cycles.`;
-  speedFacts.textContent = measured
-    ? `${setting} There SPEEDTST.COM counted about ${Math.round(measured.average)} a second and rated ` +
-      `${measured.rating} in ${calibration.dosbox}.`
-    : setting;
+  const facts = `facts-${speedChoice.value}`;
+  for (const paragraph of document.querySelectorAll("#speed-facts p")) {
+    paragraph.classList.toggle("chosen", paragraph.id === facts);
+  }
+  speedChoice.setAttribute("aria-describedby", facts);
 }
 
-async function fillSpeeds() {
-  const [list, measured] = await Promise.all([loadJson("speeds.json"), loadJson("calibration.json")]);
-  calibration = measured;
-  const byCycles = new Map(calibration.runs.map((entry) => [entry.cycles, entry]));
-  for (const speed of list.speeds) {
-    speeds.set(speed.cycles, { speed, measured: byCycles.get(speed.cycles) });
-    const option = document.createElement("option");
-    option.value = String(speed.cycles);
-    option.textContent = speed.label;
-    speedChoice.append(option);
-  }
-  speedChoice.addEventListener("change", describeSpeed);
-  describeSpeed();
-  document.getElementById("source").textContent = list.source;
-  document.getElementById("calibrated-with").textContent = calibration.dosbox;
-  document.getElementById("sources").hidden = false;
+async function loadCalibration() {
+  calibration = await fetchJson("calibration.json");
 }
+
+// The counts and their average are named in the page text and said in
+// the live region; the lines after them speak for themselves.
+function lineName(index) {
+  if (index < SAMPLES) return `Sample ${index + 1} of ${SAMPLES}`;
+  return index === SAMPLES ? "Average" : null;
+}
+
+function showLine(line, index) {
+  const item = document.createElement("li");
+  const name = lineName(index);
+  if (name) {
+    const label = document.createElement("span");
+    label.className = "line-name";
+    label.textContent = `${name}: `;
+    item.append(label);
+  }
+  const text = document.createElement("samp");
+  text.textContent = line.trim();
+  item.append(text);
+  writtenList.append(item);
+  if (name) sayWithOthers(`${name}: ${line.trim()}.`);
+}
+
 
 // The lines of the transcript, each without its CR LF.
 function linesOf(text) {
@@ -81,30 +106,26 @@ function ratingOf(lines) {
   return match ? match[1] : null;
 }
 
-function showResult(bytes, cycles) {
-  const text = transcriptOf(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(""));
-  const lines = linesOf(text);
-  transcriptText.textContent = text;
+function showResult(lines, cycles) {
+  transcriptText.textContent = lines.map((line) => `${line}\r\n`).join("");
   const rating = ratingOf(lines);
   ratingText.textContent = rating === null ? "none (the run did not end with a rating)" : rating;
-  chart.replaceChildren();
-  if (rating !== null) {
-    chart.append(calibrationChart(calibration, { cycles, average: Number(lines[SAMPLES]), rating: Number(rating) }));
-  }
+  charted = rating === null ? null : { cycles, average: Number(lines[SAMPLES]), rating: Number(rating) };
   result.hidden = false;
+  drawChart();
   return rating;
 }
 
-function sayProgress(cycles, rows) {
-  const step = rows < SAMPLES ? `sample ${rows + 1} of ${SAMPLES}` : "the average and the rating";
-  const message = `SPEEDTST.COM at ${cycles} cycles: ${step}.`;
-  if (statusLine.textContent !== message) say(message);
+// At the width it is shown at, again whenever that changes.
+function drawChart() {
+  chart.replaceChildren();
+  if (charted && chart.clientWidth > 0) chart.append(...calibrationChart(calibration, charted, Math.floor(chart.clientWidth)));
 }
 
 function sayCutShort() {
   clearScreen();
   result.hidden = true;
-  say("The last run was cut short when the page was left; press Run for a new one.", "warning");
+  say(document.getElementById("cut-short-notice").textContent.replace(/\s+/g, " ").trim(), "warning");
 }
 
 async function runOnce() {
@@ -113,19 +134,25 @@ async function runOnce() {
     return;
   }
   const cycles = Number(speedChoice.value);
+  const pc = chosenPc();
   setBusy(true);
   result.hidden = true;
   clearScreen();
-  say(`Starting the emulated PC at ${cycles} cycles\u2026`);
+  say(`Starting the emulated ${pc}\u2026`);
   sessionStorage.setItem(INTERRUPTED, String(cycles));
   try {
-    run = await startRun(screen, cycles, (rows) => sayProgress(cycles, rows));
+    if (!calibration) await loadCalibration();
+    const written = new WrittenLines(showLine);
+    run = await startRun(screen, cycles, written);
     screen.focus();
-    say(`SPEEDTST.COM at ${cycles} cycles: DOS is starting.`);
-    const rating = showResult(await run.finished, cycles);
+    say(`DOS is starting on the emulated ${pc}.`);
+    const bytes = await run.finished;
+    const lines = linesOf(transcriptOf(Array.from(bytes, (byte) => String.fromCharCode(byte)).join("")));
+    written.finish(lines);
+    const rating = showResult(lines, cycles);
     say(rating === null
-      ? `The run at ${cycles} cycles has ended without a rating.`
-      : `The run at ${cycles} cycles has ended: it rates ${rating}.`, "done");
+      ? `The run on the emulated ${pc} has ended without a rating.`
+      : `The run has ended: the emulated ${pc} rates ${rating}.`, "done");
     sessionStorage.removeItem(INTERRUPTED);
   } catch (error) {
     // A run cut short leaves its mark for the page the browser may load anew.
@@ -162,20 +189,23 @@ function forwardKey(event, pressed) {
   run.key(code, pressed);
 }
 
-async function start() {
-  say("Loading\u2026");
+function start() {
   if (!webAssemblyWorks()) {
     say("This browser cannot run WebAssembly, which the emulated PC needs.", "error");
     return;
   }
-  try {
-    await fillSpeeds();
-  } catch (error) {
-    say(`The list of speeds could not be loaded: ${error.message}`, "error");
-    return;
-  }
+  screen.tabIndex = 0; // only a page that can run takes keys on its screen
+  loadCalibration().catch(() => {}); // Run asks again if it did not come
+  let chartWidth = 0;
+  new ResizeObserver(() => {
+    if (chart.clientWidth === chartWidth) return;
+    chartWidth = chart.clientWidth;
+    drawChart();
+  }).observe(chart);
+  speedChoice.addEventListener("change", describeSpeed);
+  describeSpeed();
   setBusy(false);
-  if (!sayIfCutShort()) say("Choose a speed and press Run.");
+  if (!sayIfCutShort()) say("Choose a PC and press Run.");
   runButton.addEventListener("click", runOnce);
   screen.addEventListener("keydown", (event) => forwardKey(event, true));
   screen.addEventListener("keyup", (event) => forwardKey(event, false));

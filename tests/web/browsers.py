@@ -4,12 +4,18 @@ Firefox ESR through WebDriver BiDi, which it serves itself (Debian has no
 geckodriver), over a WebSocket (python3-websocket).
 
 Each browser runs headless with a profile of its own and notes the page's
-console errors and the URLs of the requests it made.
+console errors and the URLs of the requests it made. Each listens on a port
+it picks itself and names: a port picked here and handed to it could be
+taken by another case before it binds it.
+
+Options: javascript (on or off), text (the default text size in CSS px;
+16 is the browsers' own), reduced_motion (prefers-reduced-motion: reduce).
 """
 import json
 import os
 import queue
 import re
+import signal
 import subprocess
 import threading
 from pathlib import Path
@@ -25,12 +31,52 @@ TAB, RETURN, PAUSE = "\ue004", "\ue006", "\ue00b"
 F10, F11, F12 = "\ue03a", "\ue03b", "\ue03c"
 
 
+def _start(command, **options):
+    """The process in a process group of its own, with all it starts."""
+    return subprocess.Popen(command, stdin=subprocess.DEVNULL, text=True, start_new_session=True, **options)
+
+
+def _stop(process):
+    """Ends the process, then whatever it started and left: a browser that
+    failed to start may still be writing to its profile."""
+    process.terminate()
+    try:
+        process.wait(timeout=30)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
+def _first_match(lines, pattern, what, process):
+    """The first match of pattern in lines, read in a thread of its own, which
+    goes on reading the rest so that the process never blocks on its output."""
+    found = queue.Queue()
+
+    def read():
+        for line in lines:
+            match = re.search(pattern, line)
+            if match and found.empty():
+                found.put(match.group(1))
+
+    threading.Thread(target=read, daemon=True).start()
+    try:
+        return found.get(timeout=60)
+    except queue.Empty:
+        _stop(process)
+        raise RuntimeError(f"{what} did not start") from None
+
+
 class Chromium:
     name = "chromium"
+    hears_blur = True
 
-    def __init__(self, profile, javascript=True):
+    def __init__(self, profile, javascript=True, text=16, reduced_motion=False):
         from selenium import webdriver
-        from selenium.webdriver.chrome.service import Service
+        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -43,15 +89,33 @@ class Chromium:
             arguments.append("--no-sandbox")  # Chromium's sandbox refuses to run as root
         for argument in arguments:
             options.add_argument(argument)
+        preferences = {"webkit.webprefs.default_font_size": text,
+                       "webkit.webprefs.default_fixed_font_size": round(text * 13 / 16)}
         if not javascript:
-            options.add_experimental_option("prefs", {"profile.managed_default_content_settings.javascript": 2})
+            preferences["profile.managed_default_content_settings.javascript"] = 2
+        options.add_experimental_option("prefs", preferences)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
+        self.service = _start([CHROMEDRIVER, "--port=0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        port = _first_match(self.service.stdout, r"started successfully on port (\d+)", "chromedriver",
+                            self.service)
+        try:
+            connection = ChromiumRemoteConnection(f"http://127.0.0.1:{port}", vendor_prefix="goog",
+                                                  browser_name="chrome")
+            self.driver = webdriver.Remote(command_executor=connection, options=options)
+        except BaseException:
+            _stop(self.service)
+            raise
         self.errors = []
         self.urls = []
+        if reduced_motion:
+            self.cdp("Emulation.setEmulatedMedia",
+                     {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+
+    def cdp(self, command, parameters):
+        return self.driver.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
 
     def add_init_script(self, source):
-        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+        self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})
 
     def open(self, url):
         self.driver.get(url)
@@ -80,8 +144,26 @@ class Chromium:
         chain.perform()
 
     def set_viewport(self, width, height):
-        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        self.cdp("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": 1, "mobile": True})
+
+    def accessible_image(self, selector):
+        """The accessibility tree's view of the element: [role, name,
+        description, how many of its descendants it exposes]."""
+        document = self.cdp("DOM.getDocument", {})
+        node = self.cdp("DOM.querySelector", {"nodeId": document["root"]["nodeId"], "selector": selector})
+        backend = self.cdp("DOM.describeNode", {"nodeId": node["nodeId"]})["node"]["backendNodeId"]
+        nodes = self.cdp("Accessibility.getFullAXTree", {})["nodes"]
+        by_id = {entry["nodeId"]: entry for entry in nodes}
+        own = next(entry for entry in nodes if entry.get("backendDOMNodeId") == backend)
+        exposed, waiting = 0, list(own.get("childIds", []))
+        while waiting:
+            entry = by_id.get(waiting.pop())
+            if entry is not None:
+                exposed += 0 if entry.get("ignored") else 1
+                waiting += entry.get("childIds", [])
+        value = lambda key: own.get(key, {}).get("value")  # noqa: E731
+        return [value("role"), value("name"), value("description"), exposed]
 
     def console_errors(self):
         self.errors += [entry["message"] for entry in self.driver.get_log("browser")
@@ -99,7 +181,10 @@ class Chromium:
         return self.urls
 
     def quit(self):
-        self.driver.quit()
+        try:
+            self.driver.quit()
+        finally:
+            _stop(self.service)
 
 
 # Firefox's own requests are turned off, so that its network stays quiet.
@@ -115,43 +200,47 @@ FIREFOX_PREFERENCES = {
 
 
 class Firefox:
-    name = "firefox"
+    """Headless, its window never has the focus (document.hasFocus() is
+    false, whatever browsingContext.activate or focusmanager.testmode), so
+    a page there hears no focus or blur events."""
 
-    def __init__(self, profile, javascript=True):
+    name = "firefox"
+    hears_blur = False
+
+    def __init__(self, profile, javascript=True, text=16, reduced_motion=False):
         import websocket
 
-        preferences = dict(FIREFOX_PREFERENCES, **({} if javascript else {"javascript.enabled": False}))
+        preferences = dict(FIREFOX_PREFERENCES, **{
+            "font.size.variable.x-western": text, "font.size.monospace.x-western": round(text * 13 / 16)})
+        if not javascript:
+            preferences["javascript.enabled"] = False
+        if reduced_motion:
+            preferences["ui.prefersReducedMotion"] = 1
         Path(profile, "user.js").write_text(
             "".join(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
                     for name, value in preferences.items()))
         environment = dict(os.environ, MOZ_HEADLESS_WIDTH=str(WINDOW[0]), MOZ_HEADLESS_HEIGHT=str(WINDOW[1]))
-        self.process = subprocess.Popen(
+        self.process = _start(
             [FIREFOX, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0",
              "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, env=environment)
-        address = queue.Queue()
-        threading.Thread(target=self._read_log, args=(address,), daemon=True).start()
-        try:
-            url = address.get(timeout=60)
-        except queue.Empty:
-            self.process.kill()
-            raise RuntimeError("Firefox did not offer WebDriver BiDi") from None
-        # Firefox refuses a WebSocket that names an origin.
-        self.socket = websocket.create_connection(url + "/session", timeout=120, suppress_origin=True)
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=environment)
+        url = _first_match(self.process.stderr, r"WebDriver BiDi listening on (ws://\S+)",
+                           "Firefox's WebDriver BiDi", self.process)
+        self.socket = None
         self.next_id = 0
         self.errors = []
         self.urls = []
-        self.command("session.new", {"capabilities": {}})
-        self.context = self.command("browsingContext.getTree", {})["contexts"][0]["context"]
-        self.command("session.subscribe", {"events": ["log.entryAdded", "network.beforeRequestSent"]})
-        self.command("browsingContext.setViewport",
-                     {"context": self.context, "viewport": {"width": WINDOW[0], "height": WINDOW[1]}})
-
-    def _read_log(self, address):
-        for line in self.process.stderr:
-            match = re.search(r"WebDriver BiDi listening on (ws://\S+)", line)
-            if match:
-                address.put(match.group(1))
+        try:
+            # Firefox refuses a WebSocket that names an origin.
+            self.socket = websocket.create_connection(url + "/session", timeout=120, suppress_origin=True)
+            self.command("session.new", {"capabilities": {}})
+            self.context = self.command("browsingContext.getTree", {})["contexts"][0]["context"]
+            self.command("session.subscribe", {"events": ["log.entryAdded", "network.beforeRequestSent"]})
+            self.command("browsingContext.setViewport",
+                         {"context": self.context, "viewport": {"width": WINDOW[0], "height": WINDOW[1]}})
+        except BaseException:
+            self.quit()
+            raise
 
     def command(self, method, params):
         self.next_id += 1
@@ -194,7 +283,9 @@ class Firefox:
         return json.loads(self._evaluate(f"JSON.stringify([{expression}])")["value"])[0]
 
     def click(self, element_id):
-        element = self._evaluate(f"document.getElementById({json.dumps(element_id)})")
+        # Firefox moves the pointer to an element only inside the viewport.
+        element = self._evaluate(f"(() => {{ const element = document.getElementById({json.dumps(element_id)});"
+                                 " element.scrollIntoView({ block: 'center' }); return element; })()")
         self.command("input.performActions", {"context": self.context, "actions": [{
             "type": "pointer", "id": "mouse", "actions": [
                 {"type": "pointerMove", "x": 0, "y": 0,
@@ -220,14 +311,10 @@ class Firefox:
 
     def quit(self):
         try:
-            self.socket.close()
+            if self.socket:
+                self.socket.close()
         finally:
-            self.process.terminate()
-            try:
-                self.process.wait(timeout=30)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+            _stop(self.process)
 
 
 BROWSERS = {"chromium": Chromium, "firefox": Firefox}

@@ -2,18 +2,22 @@
 """Drives the web page in a headless browser, for one case of CASES.
 
 usage: page_cases.py BROWSER CASE SITE   (BROWSER: chromium or firefox;
-                                          SITE: the folder web/build.sh laid out)
+                                          SITE: a folder that holds the page,
+                                          as web/build.sh lays it out)
        page_cases.py --list
 
 Each case serves a copy of SITE (changed for the case) from a local server
 of its own, and reads the browser's network log to see where the page's
-requests went. Debian's python3, for python3-selenium, python3-websocket and
-python3-pil.
+requests went. Everything a case makes (the copy, the browser's profile)
+is in one folder of the temporary folder (TMPDIR), which goes when the case
+ends, however it ends. Debian's python3, for python3-selenium,
+python3-websocket and python3-pil.
 """
 import base64
 import io
 import json
 import math
+import re
 import shutil
 import sys
 import tempfile
@@ -26,7 +30,7 @@ from pathlib import Path
 from PIL import Image
 
 import browsers
-from browsers import CONTROL, F10, F11, F12, PAUSE, RETURN, TAB
+from browsers import CONTROL, F10, F12, PAUSE, RETURN, TAB
 
 ROOT = Path(__file__).resolve().parent.parent.parent
 sys.path.insert(0, str(ROOT / "tests"))
@@ -35,9 +39,11 @@ import transcript  # noqa: E402  (shared by every PC's tests)
 RUN_TIMEOUT = 150  # seconds: eight of emulated time, on a loaded machine
 ANSWER_WAIT = 20  # seconds: longer than the page waits for the emulator to answer
 CELL_WIDTH, CELL_HEIGHT, COLUMNS, ROWS = 8, 16, 80, 25
+GLYPH_LINES = 13  # of a cell's 16; the cursor blinks on the lines below
 SAMPLES = 4
+LARGE_TEXT = 32  # CSS px: text at 200%
 PAGE_FILES = {"/", "/style.css", "/page.js", "/dos-run.js", "/keys.js", "/chart.js",
-              "/screen-rows.js", "/screen-text.js", "/speeds.json", "/calibration.json", "/SPEEDTST.COM",
+              "/screen-reader.js", "/screen-text.js", "/calibration.json", "/GLYPHS.COM", "/SPEEDTST.COM",
               "/SCRNTEXT.COM", "/emulators/emulators.js", "/emulators/wdosbox.js", "/emulators/wdosbox.wasm"}
 EMULATOR_FILES = {"/emulators/emulators.js", "/emulators/wdosbox.js", "/emulators/wdosbox.wasm"}
 
@@ -66,13 +72,25 @@ def wait_for(condition, timeout, what):
 
 
 class Site:
-    """Serves a folder on 127.0.0.1 and notes every request it answers."""
+    """Serves a folder on 127.0.0.1 and notes every request it answers.
+    While `down`, or for a path in `refused`, it closes the connection
+    without an answer, as a server that cannot be reached."""
 
     def __init__(self, folder):
         self.requests = []  # (method, path, status)
+        self.down = False
+        self.refused = set()
         site = self
 
         class Handler(SimpleHTTPRequestHandler):
+            def parse_request(self):
+                if not super().parse_request():
+                    return False
+                if site.down or self.path.split("?")[0] in site.refused:
+                    self.close_connection = True
+                    return False
+                return True
+
             def log_request(self, code="-", size="-"):
                 site.requests.append((self.command, self.path.split("?")[0], int(code)))
 
@@ -118,10 +136,14 @@ class Page:
         self.js(f"(() => {{ const choice = document.getElementById('speed'); choice.value = '{cycles}';"
                 " choice.dispatchEvent(new Event('change')); })()")
 
+    def started(self):
+        """The emulated PC has started: it takes keys from here on."""
+        return re.search(r"DOS is starting|Sample|Average", self.status()[0])
+
     def start_run(self, cycles):
         self.choose(cycles)
         self.browser.click("run")
-        wait_for(lambda: "SPEEDTST.COM at" in self.status()[0], 60, "the run to start")
+        wait_for(self.started, 60, "the run to start")
 
     def wait_for_end(self):
         wait_for(self.run_offered, RUN_TIMEOUT, "the run to end")
@@ -131,22 +153,38 @@ class Page:
     def transcript(self):
         return self.js("document.getElementById('transcript').textContent").encode("latin-1")
 
-    def screen_cells(self):
-        """What the emulated screen's canvas holds, as the set of lit pixels of each cell."""
+    def screen_shot(self):
         url = self.js("document.getElementById('screen').toDataURL('image/png')")
         shot = Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("L")
         expect(shot.size == (CELL_WIDTH * COLUMNS, CELL_HEIGHT * ROWS),
                f"the screen is drawn at {shot.size}, not 640x400")
-        pixels = shot.load()
-        return [[frozenset((x, y) for y in range(CELL_HEIGHT) for x in range(CELL_WIDTH)
+        return shot.load()
+
+    def screen_cells(self):
+        """What the emulated screen's canvas holds, as the set of lit pixels
+        of each cell, above the lines where the cursor blinks."""
+        pixels = self.screen_shot()
+        return [[frozenset((x, y) for y in range(GLYPH_LINES) for x in range(CELL_WIDTH)
                            if pixels[column * CELL_WIDTH + x, row * CELL_HEIGHT + y] > 96)
                  for column in range(COLUMNS)] for row in range(ROWS)]
 
+    def cursor_shown(self):
+        """Whether a cell shows the cursor: its two lines below the glyph lit across."""
+        pixels = self.screen_shot()
+        return any(all(pixels[column * CELL_WIDTH + x, row * CELL_HEIGHT + line] > 96
+                       for line in (GLYPH_LINES, GLYPH_LINES + 1) for x in range(CELL_WIDTH))
+                   for row in range(ROWS) for column in range(COLUMNS))
+
+    def written_lines(self):
+        """The lines of the screen as the page's text gives them."""
+        return self.js("[...document.querySelectorAll('#lines li samp')].map((line) => line.textContent)")
+
 
 def run_case(browser_name, case, folder):
-    site = Site(folder)
-    profile = tempfile.mkdtemp(prefix="page-profile-")
-    browser = browsers.BROWSERS[browser_name](profile, javascript=getattr(case, "javascript", True))
+    site = Site(str(folder / "site"))
+    profile = folder / "profile"
+    profile.mkdir()
+    browser = browsers.BROWSERS[browser_name](str(profile), **getattr(case, "browser_options", {}))
     try:
         page = Page(browser, site)
         case(page)
@@ -154,25 +192,19 @@ def run_case(browser_name, case, folder):
     finally:
         browser.quit()
         site.close()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 # --- Checks ------------------------------------------------------------------------
 
 
-def check_screen_shows(cells, lines, cursor_rows=(0,)):
-    """Each cell of the screen shows the character the transcript puts there:
+def check_screen_shows(cells, lines):
+    """Each cell of the screen shows the character the lines put there:
     blank cells dark, cells of one character alike, cells of different
-    characters different. The cursor's cell, below the last line, is left
-    out (and, while the program writes a count, at the start of its line:
-    cursor_rows (-1, 0))."""
+    characters different."""
     expected = [line.ljust(COLUMNS) for line in lines] + [" " * COLUMNS] * (ROWS - len(lines))
-    cursor = {(len(lines) + offset, 0) for offset in cursor_rows}
     glyphs = {}
     for row in range(ROWS):
         for column in range(COLUMNS):
-            if (row, column) in cursor:
-                continue
             character, cell = expected[row][column], cells[row][column]
             if character == " ":
                 expect(not cell, f"row {row + 1} column {column + 1} should be blank")
@@ -186,10 +218,21 @@ def check_screen_shows(cells, lines, cursor_rows=(0,)):
 
 
 def rows_written(cells):
-    """The rows down to the last one with something after its first column
-    (where the cursor waits)."""
-    used = [row for row in range(ROWS) if any(cells[row][1:])]
+    """The rows down to the last one that shows anything."""
+    used = [row for row in range(ROWS) if any(cells[row])]
     return used[-1] + 1 if used else 0
+
+
+def check_screen_during_run(cells, lines):
+    """The screen as the program writes: each row as far as it has been
+    written (a frame is drawn row by row, so a row may show less of its line
+    than the row below it), no row beyond the lines."""
+    shown = []
+    for row in range(ROWS):
+        used = [column for column in range(COLUMNS) if cells[row][column]]
+        expect(not used or row < len(lines), f"row {row + 1} shows what the program did not write")
+        shown.append(lines[row][:used[-1] + 1] if used else "")
+    check_screen_shows(cells, shown)
 
 
 def check_transcript(page):
@@ -229,8 +272,11 @@ def check_screen_blank(page):
     expect(all(not cell for row in page.screen_cells() for cell in row), "the screen is not blank")
 
 
+SITE = None  # the folder of the page under test, as given
+
+
 def calibration():
-    return json.loads((ROOT / "web" / "calibration.json").read_text())
+    return json.loads((SITE / "calibration.json").read_text())
 
 
 def page_speeds():
@@ -238,17 +284,27 @@ def page_speeds():
 
 
 def check_speeds(page):
-    """Each speed is offered by its short label; beside the choice, the PC it
-    stands for, its cycles and the calibration's figures."""
+    """Each speed is offered by its short label; beside the choice, and as
+    its description, the PC it stands for, its cycles and the calibration's
+    figures, in the same room for every choice."""
     measured = {run["cycles"]: run for run in calibration()["runs"]}
     labels = page.js("[...document.getElementById('speed').options].map((option) => option.text)")
     expect(labels == [speed["label"] for speed in page_speeds()], f"the speeds offered: {labels}")
+    room = page.js("document.getElementById('speed-facts').getBoundingClientRect().height")
     for speed in page_speeds():
         page.choose(speed["cycles"])
-        facts = page.js("document.getElementById('speed-facts').textContent")
+        facts, shown, described, height = page.js("""(() => {
+            const choice = document.getElementById('speed');
+            const shown = [...document.querySelectorAll('#speed-facts p')].filter((p) => p.checkVisibility({ visibilityProperty: true }));
+            const described = document.getElementById(choice.getAttribute('aria-describedby'));
+            return [shown.map((p) => p.textContent).join(' | '), shown.length, described === shown[0],
+                    document.getElementById('speed-facts').getBoundingClientRect().height];
+        })()""")
+        expect(shown == 1 and described, f"beside {speed['label']!r}: {shown} paragraphs shown, described {described}")
+        expect(height == room, f"the room beside the choice: {height} px for {speed['label']!r}, first {room} px")
         run = measured[speed["cycles"]]
         for part in (speed["pc"], f"{speed['cycles']} cycles",
-                     f"about {math.floor(run['average'] + 0.5)} a second", f"rated {run['rating']}"):
+                     f"about {math.floor(run['average'] + 0.5)} a second", f"rating {run['rating']}"):
             expect(part in facts, f"beside {speed['label']!r}: {facts!r}, without {part!r}")
 
 
@@ -263,12 +319,13 @@ def slow_setting():
     return max(runs, key=margin)
 
 
-def check_chart(page, cycles, average):
+def check_chart(page, cycles, average, rating):
     """The chart has a point for each setting of the calibration, in the
-    order of its cycles and averages, and this run's mark: at the point of
-    its own setting, above each band limit that its average passes and below
-    the others."""
-    points = page.js("[...document.querySelectorAll('#chart .calibration-point')].map((point) => "
+    order of its cycles and averages; this run's mark at the point of its own
+    setting and at its average on the scale of the band limits; the run's
+    rating and 100's beside their bands; a legend; text at least 12 px.
+    To assistive technology, one image with a name and a description."""
+    points = page.js("[...document.querySelectorAll('#chart svg .calibration-point')].map((point) => "
                      "[Number(point.dataset.cycles), Number(point.getAttribute('cx')), "
                      "Number(point.getAttribute('cy'))])")
     runs = calibration()["runs"]
@@ -276,16 +333,54 @@ def check_chart(page, cycles, average):
            f"the chart's points: {points}")
     for (_, x0, y0), (_, x1, y1), run0, run1 in zip(points, points[1:], runs, runs[1:]):
         expect(x0 < x1 and (y0 > y1) == (run0["average"] < run1["average"]), f"the chart's points: {points}")
-    limits = page.js("[...document.querySelectorAll('#chart .band-limit')].map((line) => "
+    limits = page.js("[...document.querySelectorAll('#chart svg .band-limit')].map((line) => "
                      "[Number(line.dataset.limit), Number(line.getAttribute('y1'))])")
     within = [limit for limit in transcript.band_limits() if min(run["average"] for run in runs) <= limit
               <= max(run["average"] for run in runs)]
-    expect(set(within) <= {limit for limit, _ in limits} <= set(transcript.band_limits()), f"the chart's band limits: {limits}")
-    mark = page.js("(() => { const mark = document.querySelector('#chart .this-run');"
+    expect(set(within) <= {limit for limit, _ in limits} <= set(transcript.band_limits()),
+           f"the chart's band limits: {limits}")
+    mark = page.js("(() => { const mark = document.querySelector('#chart svg .this-run');"
                    " return [Number(mark.getAttribute('cx')), Number(mark.getAttribute('cy'))]; })()")
     expect(mark[0] == next(x for c, x, _ in points if c == cycles), f"this run is marked at {mark}")
-    for limit, y in limits:
-        expect((mark[1] < y) == (average > limit), f"this run ({average}) is marked at {mark}, band limit {limit} at {y}")
+    (low, y_low), (high, y_high) = min(limits), max(limits)
+    scale = (y_high - y_low) / math.log(high / low)
+    at = y_low + scale * math.log(average / low)
+    expect(abs(mark[1] - at) <= 0.25, f"this run ({average}) is marked at y {mark[1]}, its average is at {at:.2f}")
+    labels = page.js("[...document.querySelectorAll('#chart svg .band-rating')].map((label) => "
+                     "[Number(label.dataset.rating), label.textContent, label.classList.contains('own')])")
+    expect([rating, str(rating), True] in labels and [100, "100", rating == 100] in labels,
+           f"the ratings beside the bands: {labels}, this run's {rating}")
+    legend = page.js("document.querySelector('#chart .legend').innerText")
+    for entry in ("calibration", "band limit", "this run"):
+        expect(entry in legend, f"the legend: {legend!r}, without {entry!r}")
+    sizes = page.js("""(() => {
+        const svg = document.querySelector('#chart svg');
+        const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
+        return [...svg.querySelectorAll('text')].map((text) => parseFloat(getComputedStyle(text).fontSize) * scale)
+          .concat(parseFloat(getComputedStyle(document.querySelector('#chart .legend')).fontSize));
+    })()""")
+    expect(min(sizes) >= 12, f"the chart's text at {min(sizes)} px")
+    described = page.js("document.querySelector('#chart svg desc').textContent")
+    match = re.search(r"counted (\S+) a second on average", described)
+    expect(match and float(match.group(1)) == average, f"the chart's description: {described!r}, average {average}")
+    check_chart_is_one_image(page)
+
+
+def check_chart_is_one_image(page):
+    shape = page.js("""(() => {
+        const svg = document.querySelector('#chart svg');
+        const drawing = [...svg.children].filter((child) => !['title', 'desc'].includes(child.localName));
+        return { images: document.querySelectorAll('#chart [role=img]').length, role: svg.getAttribute('role'),
+                 named: svg.querySelectorAll('title').length, described: svg.querySelectorAll('desc').length,
+                 hidden: drawing.every((child) => child.getAttribute('aria-hidden') === 'true') };
+    })()""")
+    expect(shape == {"images": 1, "role": "img", "named": 1, "described": 1, "hidden": True},
+           f"the chart to assistive technology: {shape}")
+    if page.browser.name == "chromium":
+        name, description = page.js("[document.querySelector('#chart svg title').textContent,"
+                                    " document.querySelector('#chart svg desc').textContent]")
+        seen = page.browser.accessible_image("#chart svg")
+        expect(seen == ["image", name, description, 0], f"the chart in the accessibility tree: {seen}")
 
 
 # --- Recorders, set up before the page's own scripts --------------------------------
@@ -305,15 +400,35 @@ window.keydowns = [];
 window.addEventListener("keydown", (event) => window.keydowns.push([event.code, event.defaultPrevented]));
 """
 
-# Each status the page gives, with where the screen's top then was.
+# Each status the page gives (what the live region says).
 STATUS_RECORDER = """
 window.statuses = [];
 document.addEventListener("DOMContentLoaded", () => {
   const status = document.getElementById("status");
-  const screen = document.getElementById("screen");
-  new MutationObserver(() => window.statuses.push([status.textContent,
-      screen.getBoundingClientRect().top + window.scrollY]))
+  new MutationObserver(() => window.statuses.push(status.textContent))
     .observe(status, { childList: true, characterData: true, subtree: true });
+});
+"""
+
+# Every place the screen's top has been on the page, from before the first
+# paint on; the layout shifts not caused by input (Chromium notes them).
+LAYOUT_RECORDER = """
+window.screenTops = [];
+window.layoutShifts = [];
+if (PerformanceObserver.supportedEntryTypes.includes("layout-shift")) {
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
+  }).observe({ type: "layout-shift", buffered: true });
+}
+document.addEventListener("DOMContentLoaded", () => {
+  const screen = document.getElementById("screen");
+  const note = () => {
+    const top = screen.getBoundingClientRect().top + window.scrollY;
+    const last = window.screenTops[window.screenTops.length - 1];
+    if (last === undefined || Math.abs(last - top) > 0.5) window.screenTops.push(top);
+    requestAnimationFrame(note);
+  };
+  note();
 });
 """
 
@@ -330,7 +445,7 @@ window.ImageData = class extends MadeHere {
 """
 
 X, Y, Z, C, Q, ENTER_KEY, PAUSE_KEY, CONTROL_KEY = 88, 89, 90, 67, 81, 257, 284, 341
-F10_KEY, F11_KEY, F12_KEY = 299, 300, 301
+F10_KEY, F12_KEY = 299, 301
 
 
 def press(*keys):
@@ -350,10 +465,10 @@ def hold_key_on_screen(repeats):
 
 def slow_run(page):
     """A whole run at a slow speed: the counts arrive one by one on the
-    screen as the progress goes on; with Run pressed again and keys typed
-    (Ctrl+C, Ctrl+Break and Pause among them) and held down during it. Then
-    the transcript, the rating on the chart of the calibration; the frames
-    drawn through one ImageData."""
+    screen and as page text, each said once; with Run pressed again and keys
+    typed (Ctrl+C, Ctrl+Break and Pause among them) and held down during it.
+    Then the transcript, the rating on the chart of the calibration; the
+    frames drawn through one ImageData."""
     setting = slow_setting()
     page.browser.add_init_script(KEY_RECORDER + STATUS_RECORDER + IMAGE_DATA_COUNTER)
     page.open()
@@ -362,7 +477,7 @@ def slow_run(page):
     page.choose(setting["cycles"])
     page.browser.click("run")
     page.browser.click("run")
-    wait_for(lambda: "SPEEDTST.COM at" in page.status()[0], 60, "the run to start")
+    wait_for(page.started, 60, "the run to start")
     expect(page.js("document.getElementById('run').textContent") == "Running\u2026" and not page.run_offered(),
            "Run can be pressed during a run")
     page.js("document.getElementById('run').click()")
@@ -371,25 +486,31 @@ def slow_run(page):
     page.browser.keys([("down", CONTROL)] + press("c") + press(PAUSE) + [("up", CONTROL)])
     page.browser.keys(press(PAUSE))  # would hold the PC for good
     page.js(hold_key_on_screen(40))
-    snapshots = {}  # the screen, by how many rows it showed
+    snapshots = []  # the screen, and the page's text of it just before
     while not page.run_offered():
-        cells = page.screen_cells()
-        snapshots[rows_written(cells)] = cells
+        written = page.written_lines()
+        snapshots.append((page.screen_cells(), written))
     page.wait_for_end()
     check_keys_sent(page.js("window.keysSentToEmulator"))
     lines, rating = check_transcript(page)
     expect(rating == setting["rating"],
            f"rated {rating} at {setting['cycles']} cycles; the calibration rated {setting['rating']}")
-    partial_screens = sorted(rows for rows in snapshots if 0 < rows <= SAMPLES)
-    expect(len(partial_screens) >= 3, f"the screen seen with {sorted(snapshots)} rows during the run")
-    for rows in partial_screens:
-        check_screen_shows(snapshots[rows], lines[:rows], cursor_rows=(-1, 0))
+    whole = [line.strip() for line in lines]
+    for cells, written in snapshots:
+        check_screen_during_run(cells, lines)
+        expect(written == whole[:len(written)], f"the page's text of the screen {written}, the transcript {whole}")
+        expect(len(written) <= rows_written(cells), f"the page's text {written} ahead of the screen")
+    partial_screens = {rows_written(cells) for cells, _ in snapshots} & set(range(1, SAMPLES + 1))
+    expect(len(partial_screens) >= 3, f"the screen seen with {sorted(partial_screens)} rows during the run")
+    partial_texts = {len(written) for _, written in snapshots} & set(range(1, SAMPLES + 1))
+    expect(len(partial_texts) >= 3, f"the page's text seen with {sorted(partial_texts)} lines during the run")
     check_screen_shows(page.screen_cells(), lines)
-    check_progress([text for text, _ in page.js("window.statuses")], setting["cycles"], rating)
+    expect(page.written_lines() == whole, f"the page's text of the screen: {page.written_lines()}")
+    check_progress(page.js("window.statuses"), lines, rating)
     size = page.js("(() => { const box = document.getElementById('screen').getBoundingClientRect();"
                    " return [box.width, box.height]; })()")
     expect(size == [640, 400], f"the screen is shown at {size}, not 640x400")
-    check_chart(page, setting["cycles"], float(lines[SAMPLES]))
+    check_chart(page, setting["cycles"], float(lines[SAMPLES]), rating)
     made = page.js("window.imageDataMade")
     expect(0 < made <= 2, f"{made} ImageData made for the frames: one for each size of the screen")
     expect(page.site.paths().count("/SPEEDTST.COM") == 1,
@@ -398,15 +519,18 @@ def slow_run(page):
     check_no_console_errors(page)
 
 
-def check_progress(statuses, cycles, rating):
-    """The status went through the four samples in order, and at the end
-    said the rating (the status is the page's live region)."""
-    steps = [f"sample {k} of {SAMPLES}" for k in range(1, SAMPLES + 1)]
-    seen = [step for step in steps if any(step in text for text in statuses)]
-    expect(seen == steps, f"the progress: {statuses}")
-    firsts = [next(i for i, text in enumerate(statuses) if step in text) for step in steps]
-    expect(firsts == sorted(firsts), f"the progress out of order: {statuses}")
-    expect(f"rates {rating}" in statuses[-1], f"the last status: {statuses[-1]!r}")
+def check_progress(statuses, lines, rating):
+    """The live region said each count once, in order, as it arrived, and
+    the average; at the end, the rating. It never went back or beyond the
+    fourth sample."""
+    said = [f"Sample {k} of {SAMPLES}: {lines[k - 1].strip()}." for k in range(1, SAMPLES + 1)]
+    said.append(f"Average: {lines[SAMPLES].strip()}.")
+    pattern = re.compile(r"(?:Sample \d+ of \d+|Average): \S+\.")
+    heard = [piece for text in statuses for piece in pattern.findall(text)]
+    expect(heard == said, f"the live region said {heard}, not {said}, in {statuses}")
+    during = [piece for text in statuses[:-1] for piece in pattern.findall(text)]
+    expect(len(during) >= 3, f"the counts said only at the end: {statuses}")
+    expect(f"rates {rating}." in statuses[-1], f"the last status: {statuses[-1]!r}")
 
 
 def check_keys_sent(sent):
@@ -419,34 +543,51 @@ def check_keys_sent(sent):
 
 
 # Keys the browser keeps while the screen has focus, as keydowns on it.
-BROWSER_KEYS = [("KeyR", "ctrlKey"), ("ArrowLeft", "altKey"), ("KeyI", "ctrlKey", "shiftKey")]
+BROWSER_KEYS = [
+    ("KeyR", "ctrlKey"), ("ArrowLeft", "altKey"), ("KeyI", "ctrlKey", "shiftKey"),  # reload, back, tools
+    ("Equal", "ctrlKey", "shiftKey"), ("Minus", "ctrlKey"), ("Digit0", "ctrlKey"), ("NumpadAdd", "ctrlKey"),  # zoom
+    ("KeyF", "ctrlKey"), ("F3",),  # find
+    ("KeyL", "ctrlKey"), ("KeyD", "altKey"), ("F6",),  # the address bar
+    ("F11",),  # full screen
+]
 
 
 def keys_on_the_screen_only(page):
     """One key of each kind during a run, on the screen, which has the
-    focus once the run starts: F10 to F12 go to the PC; the browser's own
-    keys (reload, back, developer tools) stay the browser's; Tab leaves the
-    screen, and a key typed off it stays the page's."""
+    focus once the run starts: F10 and F12 go to the PC; the browser's own
+    keys stay the browser's; a key held as the screen loses the focus is
+    let go in the PC at once (where the browser tells the page of it: see
+    browsers.Firefox); Tab leaves the screen; a key typed off the screen
+    stays the page's."""
     page.browser.add_init_script(KEY_RECORDER)
     page.open()
     page.wait_until_ready()
     page.start_run(slow_setting()["cycles"])
     expect(page.js("document.activeElement === document.getElementById('screen')"), "the screen has no focus")
-    page.browser.keys(press(F10) + press(F11) + press(F12))
+    page.browser.keys(press(F10) + press(F12))
     kept = [page.js(f"document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown',"
-                    f" {{ code: '{code}', {', '.join(f'{flag}: true' for flag in flags)},"
+                    f" {{ code: '{code}', {''.join(f'{flag}: true, ' for flag in flags)}"
                     " bubbles: true, cancelable: true }))") for code, *flags in BROWSER_KEYS]
-    expect(kept == [True] * len(BROWSER_KEYS), f"the browser's keys taken from it: {BROWSER_KEYS}, {kept}")
+    taken = [keys for keys, kept_by_browser in zip(BROWSER_KEYS, kept) if not kept_by_browser]
+    expect(taken == [], f"the browser's keys taken from it: {taken}")
+    page.js(hold_key_on_screen(1))
+    page.browser.click("written-heading")  # the page's text: the screen loses the focus, the window keeps it
+    if page.browser.hears_blur:
+        wait_for(lambda: page.js("window.keysSentToEmulator")[-2:] == [[Q, True], [Q, False]] or page.run_offered(),
+                 10, "the held key to be let go")
+        expect(not page.run_offered(),
+               f"the held key let go only as the run ended: {page.js('window.keysSentToEmulator')}")
+    page.browser.click("screen")
     page.browser.keys(press(TAB))
     expect(page.js("document.activeElement !== document.getElementById('screen')"), "Tab left the screen in focus")
     page.browser.keys(press("a"))
     page.wait_for_end()
     sent = page.js("window.keysSentToEmulator")
-    function_keys = [[key, pressed] for key in (F10_KEY, F11_KEY, F12_KEY) for pressed in (True, False)]
-    expect(sent == function_keys, f"keys sent to the emulator: {sent}")
+    function_keys = [[key, pressed] for key in (F10_KEY, F12_KEY) for pressed in (True, False)]
+    expect(sent == function_keys + [[Q, True], [Q, False]], f"keys sent to the emulator: {sent}")
     keydowns = page.js("window.keydowns")
-    expected = [["F10", True], ["F11", True], ["F12", True]] + [
-        [code, False] for code, *_ in BROWSER_KEYS] + [["Tab", False], ["KeyA", False]]
+    expected = [["F10", True], ["F12", True]] + [[code, False] for code, *_ in BROWSER_KEYS] + [
+        ["KeyQ", True], ["Tab", False], ["KeyA", False]]
     expect(keydowns == expected, f"the keydowns, as [code, taken from the browser]: {keydowns}")
     check_no_console_errors(page)
 
@@ -464,47 +605,75 @@ def reload_during_run(page):
     check_no_console_errors(page)
 
 
-def check_cut_short(page):
-    """The cut-short notice, a blank screen, no result; then a clean run."""
+def check_cut_short_notice(page):
     text, kind = page.status()
     expect(kind == "warning" and "cut short" in text, f"after the run was left: {text!r}")
     expect(page.run_offered(), "Run is not offered")
     expect(not page.shown("result"), "a result is shown")
+    expect(page.written_lines() == [], f"the page's text of the screen: {page.written_lines()}")
     check_screen_blank(page)
+
+
+def check_cut_short(page):
+    """The cut-short notice, a blank screen, no result; then a clean run."""
+    check_cut_short_notice(page)
     page.browser.click("run")
     page.wait_for_end()
     lines, _ = check_transcript(page)
     check_screen_shows(page.screen_cells(), lines)
 
 
-def back_after_leaving(page):
-    """Another page of the site opened during a run, then Back: the page
-    comes back from the back/forward cache, says the run was cut short, and
-    a new run works, without looking for the emulator's files again."""
+def leave_and_come_back(page):
+    """A run left for another page of the site, then Back: the page comes
+    back from the back/forward cache."""
     page.browser.add_init_script(
         "window.pageShows = []; window.addEventListener('pageshow', (event) => window.pageShows.push(event.persisted));")
     page.open()
     page.wait_until_ready()
     page.start_run(slow_setting()["cycles"])
-    wait_for(lambda: "sample 2 of" in page.status()[0], 60, "the second sample")
+    wait_for(lambda: "Sample 2 of" in page.status()[0], 60, "the second sample")
     page.browser.open(page.site.url + OTHER_PAGE)
     page.browser.back()
     wait_for(lambda: page.js("window.pageShows && window.pageShows.length > 0 && document.readyState === 'complete'"),
              30, "the page to come back")
     expect(page.js("window.pageShows") == [False, True], f"pageshow's persisted: {page.js('window.pageShows')}")
     wait_for(lambda: page.status()[1] == "warning", 30, "the notice")
-    check_cut_short(page)
-    looked_for = sorted(path for path in page.site.paths("HEAD") if path in EMULATOR_FILES)
-    expect(looked_for == sorted(EMULATOR_FILES), f"the emulator's files looked for: {looked_for}")
+
+
+def check_loaded_with_other_page(page):
     # Firefox looks for /favicon.ico once it has shown the other page, though that names its icon.
     check_loaded_from_site(page, also={"/" + OTHER_PAGE, "/favicon.ico"} if page.browser.name == "firefox"
                            else {"/" + OTHER_PAGE})
+
+
+def back_after_leaving(page):
+    """Another page of the site opened during a run, then Back: the page
+    says the run was cut short, and a new run works, without looking for
+    the emulator's files again."""
+    leave_and_come_back(page)
+    check_cut_short(page)
+    looked_for = sorted(path for path in page.site.paths("HEAD") if path in EMULATOR_FILES)
+    expect(looked_for == sorted(EMULATOR_FILES), f"the emulator's files looked for: {looked_for}")
+    check_loaded_with_other_page(page)
+    check_no_console_errors(page)
+
+
+def back_then_reload(page):
+    """Back on the page whose run was cut short, then a reload: the notice
+    was said once, and the reloaded page says nothing of it."""
+    leave_and_come_back(page)
+    check_cut_short_notice(page)
+    page.browser.refresh()
+    page.wait_until_ready()
+    expect(page.status() == ["Choose a PC and press Run.", ""], f"after the reload: {page.status()}")
+    check_loaded_with_other_page(page)
     check_no_console_errors(page)
 
 
 OTHER_PAGE = "other.html"
-back_after_leaving.added = {OTHER_PAGE: '<!doctype html><html lang="en"><meta charset="utf-8"><title>Another page</title>'
-                                         '<link rel="icon" href="data:,"><p>Another page of the site.</p>'}
+for case in (back_after_leaving, back_then_reload):
+    case.added = {OTHER_PAGE: '<!doctype html><html lang="en"><meta charset="utf-8"><title>Another page</title>'
+                              '<link rel="icon" href="data:,"><p>Another page of the site.</p>'}
 
 
 # Every CommandInterface the emulator gives never answers exit().
@@ -542,58 +711,159 @@ def states_after_a_run(page):
     check_no_console_errors(page)
     page.browser.refresh()
     page.wait_until_ready()
-    expect(page.status() == ["Choose a speed and press Run.", ""], f"after the reload: {page.status()}")
+    expect(page.status() == ["Choose a PC and press Run.", ""], f"after the reload: {page.status()}")
+
+
+def layout(page):
+    return page.js("""(() => {
+        const main = document.querySelector('main'), style = getComputedStyle(main);
+        const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        const screen = document.getElementById('screen').getBoundingClientRect();
+        const lines = document.getElementById('lines');
+        return { page: document.documentElement.scrollWidth, window: window.innerWidth, width,
+                 select: document.getElementById('speed').getBoundingClientRect().width,
+                 screen: screen.width, height: screen.height,
+                 rendering: getComputedStyle(document.getElementById('screen')).imageRendering,
+                 text: parseFloat(getComputedStyle(document.body).fontSize),
+                 lines: Math.min(...[...lines.querySelectorAll('li, samp')].map((line) => parseFloat(getComputedStyle(line).fontSize))),
+                 linesFit: lines.scrollWidth <= lines.clientWidth };
+    })()""")
+
+
+def check_fits(page, text):
+    """Nothing wider than the window; the screen as wide as the page and
+    drawn crisp; the page's text of the screen at the body's size, large."""
+    shape = layout(page)
+    expect(shape["page"] <= shape["window"], f"the page scrolls sideways: {shape}")
+    expect(shape["select"] < shape["width"], f"the choice of speed is cut to the page's width: {shape}")
+    expect(abs(shape["screen"] - shape["width"]) < 1, f"the screen is not as wide as the page: {shape}")
+    expect(abs(shape["height"] - shape["screen"] * 400 / 640) < 1, f"the screen is out of shape: {shape}")
+    expect(shape["rendering"] == "pixelated", f"the screen is drawn {shape['rendering']!r}")
+    expect(shape["text"] == text, f"the text is not at {text} px: {shape}")
+    expect(shape["lines"] is None or (shape["lines"] >= shape["text"] and shape["linesFit"]),
+           f"the page's text of the screen is smaller than the page's or cut: {shape}")
+
+
+def check_nothing_moved(page):
+    tops = page.js("window.screenTops")
+    expect(len(tops) == 1, f"the screen moved, its tops on the page: {tops}")
+    shifts = page.js("window.layoutShifts")
+    expect(shifts == [], f"layout shifts: {shifts}")
+    return tops[0]
 
 
 def phone(page):
-    """At 390x844: short labels that fit, the screen as wide as the page and
-    drawn crisp, and nothing moves during a run (at the fastest speed, which
-    rates 100 after the line "More than 32")."""
+    """At 390x844 with text at 200%: short labels that fit, the screen as
+    wide as the page and drawn crisp, nothing wider than the window, and
+    nothing moves from the first paint to the end of a run (at the fastest
+    speed, which rates 100 after the line "More than 32"; its last count
+    and the lines after it reach the screen at once)."""
     page.browser.set_viewport(390, 844)
-    page.browser.add_init_script(STATUS_RECORDER)
+    page.browser.add_init_script(LAYOUT_RECORDER + STATUS_RECORDER)
     page.open()
     page.wait_until_ready()
-    layout = page.js("""(() => {
-        const main = document.querySelector('main'), style = getComputedStyle(main);
-        const width = main.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-        const select = document.getElementById('speed').getBoundingClientRect();
-        const screen = document.getElementById('screen');
-        return { page: document.documentElement.scrollWidth, window: window.innerWidth, width,
-                 select: select.width, screen: screen.getBoundingClientRect().width,
-                 height: screen.getBoundingClientRect().height,
-                 rendering: getComputedStyle(screen).imageRendering };
-    })()""")
-    expect(layout["page"] <= layout["window"], f"the page scrolls sideways: {layout}")
-    expect(layout["select"] < layout["width"], f"the choice of speed is cut to the page's width: {layout}")
-    expect(abs(layout["screen"] - layout["width"]) < 1, f"the screen is not as wide as the page: {layout}")
-    expect(abs(layout["height"] - layout["screen"] * 400 / 640) < 1, f"the screen is out of shape: {layout}")
-    expect(layout["rendering"] == "pixelated", f"the screen is drawn {layout['rendering']!r}")
+    check_fits(page, LARGE_TEXT)
     fastest = max(speed["cycles"] for speed in page_speeds())
     page.start_run(fastest)
     page.wait_for_end()
-    tops = {top for _, top in page.js("window.statuses")}
-    expect(len(tops) == 1, f"the screen moved during the run: {page.js('window.statuses')}")
+    check_fits(page, LARGE_TEXT)
+    check_nothing_moved(page)
     lines, rating = check_transcript(page)
     expect(rating == 100 and lines[-2] == "More than 32", f"at {fastest} cycles: {lines}")
-    check_chart(page, fastest, float(lines[SAMPLES]))
+    expect(page.written_lines() == [line.strip() for line in lines], f"the page's text: {page.written_lines()}")
+    check_progress(page.js("window.statuses"), lines, rating)
+    check_chart(page, fastest, float(lines[SAMPLES]), rating)
     check_no_console_errors(page)
 
 
+phone.browser_options = {"text": LARGE_TEXT}
+
+
+def small_phone(page):
+    """At 320x568 with text at 200% and reduced motion: the cursor does not
+    blink; after a run cut short by a reload, the notice, then Run: nothing
+    moves, and the page's text of the screen is at the body's size."""
+    page.browser.set_viewport(320, 568)
+    page.browser.add_init_script(LAYOUT_RECORDER)
+    page.open()
+    page.wait_until_ready()
+    check_fits(page, LARGE_TEXT)
+    page.start_run(slow_setting()["cycles"])
+    wait_for(lambda: "Sample 1 of" in page.status()[0], 60, "the first sample")
+    shown = []
+    for _ in range(12):
+        shown.append(page.cursor_shown())
+        time.sleep(0.1)
+    expect(all(shown), f"the cursor blinks: {shown}")
+    before = check_nothing_moved(page)
+    page.browser.refresh()
+    page.wait_until_ready()
+    check_cut_short_notice(page)
+    page.choose(slow_setting()["cycles"])
+    page.browser.click("run")
+    page.wait_for_end()
+    check_fits(page, LARGE_TEXT)
+    expect(check_nothing_moved(page) == before, "the screen is elsewhere after the reload")
+    lines, rating = check_transcript(page)
+    check_chart(page, slow_setting()["cycles"], float(lines[SAMPLES]), rating)
+    check_no_console_errors(page)
+
+
+small_phone.browser_options = {"text": LARGE_TEXT, "reduced_motion": True}
+
+
 def without_javascript(page):
-    """A browser without JavaScript: a message, and no control that looks usable."""
+    """A browser without JavaScript: a message, the speeds and what they
+    stand for, no control that looks usable, no screen to focus and no
+    help on keys."""
     page.open()
     state = page.js("""(() => {
         const noscript = document.querySelector('noscript');
         return { message: noscript && noscript.textContent.includes('needs JavaScript'),
                  disabled: ['speed', 'run'].map((name) => document.getElementById(name).disabled),
+                 speeds: document.getElementById('speed').options.length,
+                 facts: document.querySelector('#speed-facts .chosen').checkVisibility(),
                  status: document.getElementById('status').textContent,
-                 footer: document.getElementById('sources').hidden };
+                 focusable: document.getElementById('screen').tabIndex >= 0,
+                 help: document.getElementById('keys-help').checkVisibility() };
     })()""")
-    expect(state == {"message": True, "disabled": [True, True], "status": "", "footer": True},
-           f"without JavaScript: {state}")
+    expected = {"message": True, "disabled": [True, True], "speeds": len(page_speeds()), "facts": True,
+                "status": "", "focusable": False, "help": False}
+    expect(state == expected, f"without JavaScript: {state}")
 
 
-without_javascript.javascript = False
+without_javascript.browser_options = {"javascript": False}
+
+
+def network_failure(page):
+    """Run while the server cannot be reached: the page says so and to try
+    again, not that a file is missing; once it can be reached, Run works."""
+    page.open()
+    page.wait_until_ready()
+    page.site.down = True
+    page.browser.click("run")
+    wait_for(lambda: page.status()[1] == "error", 60, "a message")
+    text = page.status()[0]
+    expect("could not be reached" in text and "try again" in text and "missing" not in text,
+           f"the message: {text!r}")
+    expect(page.run_offered(), "Run is not offered again")
+    page.site.down = False
+    page.browser.click("run")
+    page.wait_for_end()
+    check_transcript(page)
+
+
+def calibration_unreached(page):
+    """The calibration not reached as the page loads: Run asks for it
+    again, and the run ends on its chart."""
+    page.site.refused = {"/calibration.json"}
+    page.open()
+    page.wait_until_ready()
+    page.site.refused = set()
+    page.start_run(slow_setting()["cycles"])
+    page.wait_for_end()
+    lines, rating = check_transcript(page)
+    check_chart(page, slow_setting()["cycles"], float(lines[SAMPLES]), rating)
 
 
 def file_missing(name):
@@ -603,7 +873,7 @@ def file_missing(name):
         page.open()
         page.wait_until_ready()
         page.browser.click("run")
-        wait_for(lambda: page.status()[1] == "error", 30, "a message")
+        wait_for(lambda: page.status()[1] == "error", 60, "a message")
         text = page.status()[0]
         expect("missing" in text and Path(name).name in text, f"the message: {text!r}")
         expect(page.run_offered(), "Run is not offered again")
@@ -632,32 +902,38 @@ CASES = {
     "keys_on_the_screen_only": keys_on_the_screen_only,
     "reload_during_run": reload_during_run,
     "back_after_leaving": back_after_leaving,
+    "back_then_reload": back_then_reload,
     "states_after_a_run": states_after_a_run,
     "phone": phone,
+    "small_phone": small_phone,
     "without_javascript": without_javascript,
     "no_webassembly": no_webassembly,
+    "network_failure": network_failure,
+    "calibration_unreached": calibration_unreached,
     "emulators_js_missing": file_missing("emulators/emulators.js"),
     "wdosbox_js_missing": file_missing("emulators/wdosbox.js"),
     "wdosbox_wasm_missing": file_missing("emulators/wdosbox.wasm"),
     "program_missing": file_missing("SPEEDTST.COM"),
+    "glyphs_missing": file_missing("GLYPHS.COM"),
     "screen_text_missing": file_missing("SCRNTEXT.COM"),
 }
 
 
 def main():
+    global SITE
     if sys.argv[1:] == ["--list"]:
         print(";".join(CASES))
         return 0
-    browser_name, name, site = sys.argv[1], sys.argv[2], Path(sys.argv[3])
+    browser_name, name, SITE = sys.argv[1], sys.argv[2], Path(sys.argv[3]).resolve()
     case = CASES[name]
-    folder = Path(tempfile.mkdtemp(prefix=f"page-{name}-"))
+    folder = Path(tempfile.mkdtemp(prefix=f"page-{browser_name}-{name}-"))
     try:
-        shutil.copytree(site, folder / "site")
+        shutil.copytree(SITE, folder / "site")
         if hasattr(case, "removed"):
             (folder / "site" / case.removed).unlink()
         for added, text in getattr(case, "added", {}).items():
             (folder / "site" / added).write_text(text)
-        run_case(browser_name, case, str(folder / "site"))
+        run_case(browser_name, case, folder)
     except Failure as failure:
         print(f"{browser_name} {name}: {failure}")
         return 1

@@ -8,6 +8,7 @@
 
 #include "platform/dos/com_start.h"
 #include "platform/dos/far_memory.h"
+#include "standard_output.h"
 
 namespace {
 
@@ -38,15 +39,6 @@ Page active_page() {
                 last_row != 0 ? static_cast<uint16_t>(last_row + 1) : ROWS_WITHOUT_COUNT};
 }
 
-void write_output(const char* bytes, uint16_t count) {
-    uint16_t ax = 0x4000;
-    asm volatile("int $0x21"
-                 : "+a"(ax)
-                 : "b"(uint16_t{1}), "c"(count),
-                   "d"(static_cast<uint16_t>(reinterpret_cast<uintptr_t>(bytes)))
-                 : "memory", "cc");
-}
-
 char cell_character(const Page& page, uint16_t row, uint16_t column) {
     const uint16_t offset = static_cast<uint16_t>(page.start + (row * page.columns + column) * 2);
     const char character = static_cast<char>(dos::peek_byte(page.segment, offset));
@@ -74,9 +66,8 @@ void com_main() {
                 line[column] = cell_character(page, row, column);
             line[length] = '\r';
             line[length + 1] = '\n';
-            write_output(line, static_cast<uint16_t>(length + 2));
+            page::write_output(line, static_cast<uint16_t>(length + 2));
         }
     }
-    asm volatile("int $0x21" : : "a"(uint16_t{0x4C00}));
-    __builtin_unreachable();
+    page::end_program();
 }

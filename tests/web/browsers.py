@@ -17,6 +17,7 @@ import queue
 import re
 import signal
 import subprocess
+import tempfile
 import threading
 from pathlib import Path
 
@@ -49,6 +50,20 @@ def _stop(process):
         os.killpg(process.pid, signal.SIGKILL)
     except ProcessLookupError:
         pass
+
+
+# Chromium keeps its singleton socket in a folder of TMPDIR
+# (.org.chromium.Chromium.XXXXXX/SingletonSocket), and a socket's path holds
+# at most 107 bytes: with a longer TMPDIR it would not start.
+SOCKET_PATH_MAX = 107
+CHROMIUM_SOCKET_TAIL = len("/.org.chromium.Chromium.XXXXXX/SingletonSocket")
+
+
+def _chromium_environment():
+    environment = dict(os.environ)
+    if len(tempfile.gettempdir()) > SOCKET_PATH_MAX - CHROMIUM_SOCKET_TAIL:
+        environment["TMPDIR"] = "/tmp"
+    return environment
 
 
 def _first_match(lines, pattern, what, process):
@@ -95,7 +110,8 @@ class Chromium:
             preferences["profile.managed_default_content_settings.javascript"] = 2
         options.add_experimental_option("prefs", preferences)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        self.service = _start([CHROMEDRIVER, "--port=0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.service = _start([CHROMEDRIVER, "--port=0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              env=_chromium_environment())
         port = _first_match(self.service.stdout, r"started successfully on port (\d+)", "chromedriver",
                             self.service)
         try:

@@ -106,8 +106,11 @@ run_web() {
     step cmake -S tests/web -B build/web-tests
     step ctest --test-dir build/web-tests --output-on-failure -j "$jobs"
     # The page as released, unpacked from its zip as onto a web server.
+    local zip
+    zip=$(compgen -G "build/release/speedtst-*-web.zip") ||
+        { echo "=== web: no page zip in build/release (the release suite makes it): not tested"; return 0; }
     rm -rf build/web-released
-    step python3 -m zipfile -e build/release/speedtst-*-web.zip build/web-released
+    step python3 -m zipfile -e "$zip" build/web-released
     step cmake -S tests/web -B build/web-released-tests -DSITE="$PWD/build/web-released"
     step ctest --test-dir build/web-released-tests --output-on-failure -j "$jobs"
 }

@@ -6,9 +6,3 @@ execute_process(
   COMMAND ${CPACK_SPEEDTEST_STRIP} --remove-section=.comment --remove-section=.note
           ${staged}${CPACK_SPEEDTEST_PROGRAM}
   COMMAND_ERROR_IS_FATAL ANY)
-
-# Copied, not installed: CPack's DESTDIR is already in the staged path.
-set(overrides ${staged}${CPACK_SPEEDTEST_OVERRIDES_DIR}/speedtst)
-file(MAKE_DIRECTORY ${staged}${CPACK_SPEEDTEST_OVERRIDES_DIR})
-file(COPY_FILE ${CPACK_SPEEDTEST_OVERRIDES} ${overrides})
-file(CHMOD ${overrides} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)

@@ -57,11 +57,9 @@ average, and rates the average on a fixed table of bands made for the PCs
 of the 1980s. It runs on a terminal or with its handles redirected.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 # What only the package holds: the program stripped as Debian's dh_strip
-# strips one, and lintian's overrides.
+# strips one.
 set(CPACK_SPEEDTEST_STRIP ${CMAKE_STRIP})
 set(CPACK_SPEEDTEST_PROGRAM ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/speedtst)
-set(CPACK_SPEEDTEST_OVERRIDES ${PROJECT_SOURCE_DIR}/cmake/lintian-overrides)
-set(CPACK_SPEEDTEST_OVERRIDES_DIR ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-package-files.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the speedtest developers <speedtest@example.org>")

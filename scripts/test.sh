@@ -75,7 +75,6 @@ run_release() {
     (cd build/release && step sha256sum --check SHA256SUMS)
     step tests/release/release_files.py build/release
     step tests/release/folder_test.sh
-    step tests/package/fortified_build.sh build/release-work/deb
     step tests/package/package_test.sh build/release/speedtst_*.deb
     step release_again build/release-umask-077 with_umask 077
     step release_again build/release-umask-002 with_umask 002

@@ -62,7 +62,6 @@ files=$(dpkg-deb --contents "$package" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\
 expect "the files" "/usr/bin/speedtst
 /usr/share/doc/speedtst/changelog.gz
 /usr/share/doc/speedtst/copyright
-/usr/share/lintian/overrides/speedtst
 /usr/share/man/man1/speedtst.1.gz" "$files"
 # Modes as Debian gives them, whatever the builder's umask: every other
 # user reads the files, and the ar members too.
@@ -89,12 +88,10 @@ grep -v 'root privileges' "$work/lintian"
 expect "lintian: no hardening, strip or unused override tag" "" \
     "$(grep -E ': (hardening-|binary-has-unneeded-section|unused-override)' "$work/lintian")"
 
-# Debian's hardening, checked on the program as packed. Fortified functions
-# are the build's check (fortified_build.sh): the program calls none, each
-# size being known when it is compiled. Control-flow protection needs C
-# start files built for it, which Debian 12's are not.
-hardening-check --nofortify --nocfprotection "$work/unpacked/usr/bin/speedtst" >"$work/hardening"
-expect "hardening-check: PIE, stack protector, read-only relocations, immediate binding" 0 $?
+# Debian's hardening, checked on the program as packed. Control-flow
+# protection needs C start files built for it, which Debian 12's are not.
+hardening-check --nocfprotection "$work/unpacked/usr/bin/speedtst" >"$work/hardening"
+expect "hardening-check: PIE, stack protector, fortified functions, read-only relocations, immediate binding" 0 $?
 grep -v ':$' "$work/hardening"
 "$here/../binary/needed_libraries.sh" readelf "$work/unpacked/usr/bin/speedtst"
 expect "the program packed needs the C and terminfo libraries only" 0 $?

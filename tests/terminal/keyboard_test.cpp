@@ -63,6 +63,16 @@ class Keyboard : public testing::Test {
         ASSERT_EQ(write(master, bytes.data(), bytes.size()), ssize_t(bytes.size()));
     }
 
+    // Cursor up: its Esc taken at the last look before the last count, the
+    // rest come during the count, long after a key's bytes may pause.
+    static void key_begun_before_the_last_count() {
+        type("\x1b");
+        EXPECT_FALSE(platform::key_waiting());
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        type("[A");
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
+    }
+
     // The keystrokes taken until the 'z' that ends what was typed.
     static std::vector<uint16_t> keystrokes_of(const std::string& bytes) {
         type(bytes + "z");
@@ -172,11 +182,7 @@ TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
 // A key whose first byte came just before the run's last count and the rest
 // during it: the rest, waiting long after the gap, still belongs to the key.
 TEST_F(Keyboard, TheEndTakesTheRestThatCameDuringTheLastCount) {
-    type("\x1b");
-    EXPECT_FALSE(platform::key_waiting());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    type("[A");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
+    key_begun_before_the_last_count();
     posix_keyboard::take_whole_key();
     EXPECT_FALSE(bytes_left_for_the_shell());
     ASSERT_TRUE(platform::key_waiting());
@@ -188,11 +194,7 @@ TEST_F(Keyboard, TheEndTakesTheRestThatCameDuringTheLastCount) {
 // then break checking, then the end itself. The rest of a key begun before
 // the last count is still read, before the terminal goes back to the shell.
 TEST_F(Keyboard, EveryWayOutTakesTheRestOfAKeyBeforeTheTerminalGoesBack) {
-    type("\x1b");
-    EXPECT_FALSE(platform::key_waiting());
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    type("[A");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
+    key_begun_before_the_last_count();
     const pid_t run = fork();
     ASSERT_GE(run, 0);
     if (run == 0) {

@@ -99,14 +99,20 @@ wait_program_gone() {
     done
 }
 
-# signal: stopped from outside, brought back with fg: the keyboard is the
-# program's again, and the run goes on to its end with the terminal as it was.
-fg_case() {
+# The shell started, its settings saved in stty.before, and the program run
+# from it on the terminal until its first sample is on the screen.
+start_run_from_the_shell() {
     shell_start
     shell_do "stty -g >stty.before" "$work/before.done"
     shell_type "$(printf '%q' "$program")"
     wait_program_pid
     wait_for_screen '^ [1-9]' "a sample"
+}
+
+# signal: stopped from outside, brought back with fg: the keyboard is the
+# program's again, and the run goes on to its end with the terminal as it was.
+fg_case() {
+    start_run_from_the_shell
     kill -s "$1" "$(program_pid)"
     wait_for_screen 'Stopped' "the job stopped"
     check "the run's settings are off while stopped" "" "$(pane_stty_a | grep -ow -- -isig)"
@@ -124,11 +130,7 @@ fg_case() {
 # in the background it leaves the terminal alone; back in the foreground it
 # takes the keyboard and draws its screen anew, with every line so far.
 bg_then_fg_case() {
-    shell_start
-    shell_do "stty -g >stty.before" "$work/before.done"
-    shell_type "$(printf '%q' "$program")"
-    wait_program_pid
-    wait_for_screen '^ [1-9]' "a sample"
+    start_run_from_the_shell
     kill -s TSTP "$(program_pid)"
     wait_for_screen 'Stopped' "the job stopped"
     shell_type bg
@@ -222,11 +224,7 @@ stop_then_bg_case() {
 # terminal is as it was before the run, also where the shell put nothing
 # back after the stop (dash, busybox sh and fish after a SIGSTOP).
 stopped_then_bg_case() {
-    shell_start
-    shell_do "stty -g >stty.before" "$work/before.done"
-    shell_type "$(printf '%q' "$program")"
-    wait_program_pid
-    wait_for_screen '^ [1-9]' "a sample"
+    start_run_from_the_shell
     kill -s "$1" "$(program_pid)"
     program_wait_state T 10
     shell_type bg

@@ -13,6 +13,7 @@
 
 #include "platform/platform.h"
 #include "screen.h"
+#include "signals_held_back.h"
 #include "terminal.h"
 #include "terminfo.h"
 
@@ -254,14 +255,8 @@ bool byte_ready(int wait_ms) {
 // the terminal's foreground and the read: with SIGTTIN held back such a
 // read fails instead of stopping the run there.
 bool read_byte(unsigned char& byte) {
-    sigset_t ttin;
-    sigset_t before;
-    sigemptyset(&ttin);
-    sigaddset(&ttin, SIGTTIN);
-    sigprocmask(SIG_BLOCK, &ttin, &before);
-    const bool got = read(STDIN_FILENO, &byte, 1) == 1;
-    sigprocmask(SIG_SETMASK, &before, nullptr);
-    return got;
+    const SignalsHeldBack ttin(SIGTTIN);
+    return read(STDIN_FILENO, &byte, 1) == 1;
 }
 
 // Reads while the key is not complete and the terminal has bytes for it,

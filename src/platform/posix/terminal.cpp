@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "signal_actions.h"
+#include "signals_held_back.h"
 #include "terminfo.h"
 
 namespace posix_terminal {
@@ -117,13 +118,8 @@ const sigset_t& handled_signals() {
 // it blocks that signal; the callers look at the foreground first, and a
 // process moved to the background in between must still never stop.
 void set_terminal(const termios& settings) {
-    sigset_t ttou;
-    sigset_t before;
-    sigemptyset(&ttou);
-    sigaddset(&ttou, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &ttou, &before);
+    const SignalsHeldBack ttou(SIGTTOU);
     tcsetattr(terminal.fd, TCSANOW, &settings);
-    sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // The run's settings: only what the keys need. Ctrl+C, Ctrl+\, Ctrl+Z,
@@ -236,15 +232,8 @@ void take(int number, void (*handler)(int)) {
         model_signal = number;
 }
 
-class HandlersHeldBack {
-  public:
-    HandlersHeldBack() { sigprocmask(SIG_BLOCK, &handled_signals(), &before_); }
-    ~HandlersHeldBack() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
-    HandlersHeldBack(const HandlersHeldBack&) = delete;
-    HandlersHeldBack& operator=(const HandlersHeldBack&) = delete;
-
-  private:
-    sigset_t before_;
+struct HandlersHeldBack : SignalsHeldBack {
+    HandlersHeldBack() : SignalsHeldBack(handled_signals()) {}
 };
 
 } // namespace

@@ -496,6 +496,11 @@ def slow_run(page):
     expect(rating == setting["rating"],
            f"rated {rating} at {setting['cycles']} cycles; the calibration rated {setting['rating']}")
     whole = [line.strip() for line in lines]
+    # The emulator's own lines stay on the screen until the program clears
+    # it: the run's screen begins with a blank one, or once the page has read
+    # a line (which it does only after the clearing).
+    snapshots = snapshots[next((i for i, (cells, written) in enumerate(snapshots)
+                                if written or rows_written(cells) == 0), len(snapshots)):]
     for cells, written in snapshots:
         check_screen_during_run(cells, lines)
         expect(written == whole[:len(written)], f"the page's text of the screen {written}, the transcript {whole}")

@@ -68,21 +68,34 @@ def _chromium_environment():
 
 def _first_match(lines, pattern, what, process):
     """The first match of pattern in lines, read in a thread of its own, which
-    goes on reading the rest so that the process never blocks on its output."""
+    goes on reading the rest so that the process never blocks on its output.
+    A process that ends or says nothing that matches within a minute did not
+    start: what it said and how it ended are told."""
     found = queue.Queue()
+    said = []
 
     def read():
         for line in lines:
+            said.append(line.rstrip())
             match = re.search(pattern, line)
             if match and found.empty():
                 found.put(match.group(1))
+        found.put(None)  # its output ended
 
     threading.Thread(target=read, daemon=True).start()
     try:
-        return found.get(timeout=60)
+        value = found.get(timeout=60)
     except queue.Empty:
+        value = None
+    if value is None:
+        try:
+            ended = process.wait(timeout=1)
+        except subprocess.TimeoutExpired:
+            ended = None
         _stop(process)
-        raise RuntimeError(f"{what} did not start") from None
+        how = f"ended with status {ended}" if ended is not None else "still running"
+        raise RuntimeError(f"{what} did not start ({how}); it said: {said[-6:]}")
+    return value
 
 
 class Chromium:

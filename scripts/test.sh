@@ -98,7 +98,7 @@ en_US_locale() {
     [ "$c" != "$en_US" ] || { echo "en_US.UTF-8 orders the release files as C does: $c"; return 1; }
 }
 
-suite web cmake make chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
+suite web cmake make g++ chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
 after[web]=emulators
 run_web() {
     step web/build.sh

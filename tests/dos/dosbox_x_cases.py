@@ -44,7 +44,7 @@ IDLE = ["echo done> DONE.TXT", ":idle", "pause > NUL", "goto idle"]
 # int 20h. A program that writes a file and ends in this DOSBox-X's first
 # moments now and then crashes it ("null function or function signature
 # mismatch" in DOS_CloseFile, from DOS_Terminate): 5 runs of 60 on an 8086,
-# none of 60 after this wait.
+# none of 60 after this wait. A crash later on is run again (EMULATOR_CRASH).
 SETTLE = bytes.fromhex(
     "ba3200"  # mov dx, 50
     "b9ffff"  # 1: mov cx, 0FFFFh
@@ -186,7 +186,44 @@ SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT", "AFTER.TXT", "
 SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
-def run_case(case, node, dist, speedtst, pcstate):
+# DOSBox-X's own crash as a program ends (a call through a null function
+# pointer in DOS_CloseFile, from DOS_Terminate): the run is made again, at
+# most ATTEMPTS times in all. Nothing the program wrote or returned is
+# looked at for it.
+EMULATOR_CRASH = "DOSBox-X crashed: RuntimeError: null function or function signature mismatch, in "
+CRASHED = 3  # dosbox_x_run.cjs's exit code when the emulator crashed
+ATTEMPTS = 3
+
+
+def run_emulator(command, timeout=150):
+    """Runs command (dosbox_x_run.cjs); whether the batch file finished, and
+    the crash line when the emulator crashed as it does on its own."""
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True, timeout=timeout)
+    lines = result.stderr.splitlines()
+    crash = next((line for line in lines if line.startswith(EMULATOR_CRASH)), None)
+    if result.returncode == CRASHED and crash is not None:
+        return False, crash
+    sys.stderr.write(result.stderr)
+    return result.returncode == 0, None
+
+
+def retrying_emulator_crashes(attempt, say=print):
+    """attempt() -> (crash line or None, outcome), made again while the
+    emulator crashes on its own, ATTEMPTS times at most; the last outcome,
+    and the problems."""
+    for number in range(1, ATTEMPTS + 1):
+        crash, outcome = attempt()
+        if crash is None:
+            return outcome, []
+        say(f"{crash} (the emulator's own fault): "
+            + (f"run {number} of {ATTEMPTS}, running it again" if number < ATTEMPTS
+               else f"run {number} of {ATTEMPTS}, no more"))
+    return outcome, [f"the emulator crashed on its own in each of {ATTEMPTS} runs"]
+
+
+def attempt_case(case, node, dist, speedtst, pcstate):
+    """One run of case; (crash line or None, the files seen, finished)."""
     folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
     try:
         drive = folder / "c"
@@ -200,14 +237,21 @@ def run_case(case, node, dist, speedtst, pcstate):
             CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
         sent = {name: (drive / name).read_bytes() for name in SENT}
         press = ["--press", "HELD.TXT", case.press] if case.press else []
-        finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                   str(folder / "dosbox-x.conf"), str(drive), *press, *SEEN,
-                                   *SENT],
-                                  timeout=150).returncode == 0
+        finished, crash = run_emulator([node, str(HERE / "dosbox_x_run.cjs"), dist,
+                                        str(folder / "dosbox-x.conf"), str(drive), *press,
+                                        *SEEN, *SENT])
         seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
                 for name in SEEN + SENT}
     finally:
         shutil.rmtree(folder)
+    return crash, (finished, sent, seen)
+
+
+def run_case(case, node, dist, speedtst, pcstate):
+    (finished, sent, seen), problems = retrying_emulator_crashes(
+        lambda: attempt_case(case, node, dist, speedtst, pcstate))
+    if problems:
+        return problems
     problems = [] if finished else ["the batch file did not get to its end"]
     problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
                  for name, data in sent.items() if seen[name] != data]

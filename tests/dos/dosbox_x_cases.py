@@ -92,11 +92,12 @@ A_THEN_CTRL_C = "65/341,67"
 # look at what the run left (the hold notes the keyboard buffer as the
 # program ends: DOSBox-X's shell empties it before the next command) and a
 # next command that asks DOS for a key, where any DOS acts on a break left
-# pending.
-def held_run(setting, hold, sample_lines):
+# pending. With the ring at its end, the keys typed wrap round the keyboard
+# buffer's ring.
+def held_run(setting, hold, sample_lines, ring_at_end=False):
     return [f"PCSTATE {setting}", "PCSTATE SAVE BEFORE.TXT",
-            f"PCSTATE {hold} {sample_lines}"] + exit_code_by_batch() + [
-        "PCSTATE SAVE AFTER.TXT", "PCSTATE CONSOLE NEXT.TXT"]
+            f"PCSTATE {hold} {sample_lines}"] + (["PCSTATE RINGEND"] if ring_at_end else []) + \
+        exit_code_by_batch() + ["PCSTATE SAVE AFTER.TXT", "PCSTATE CONSOLE NEXT.TXT"]
 
 
 class Case:
@@ -136,10 +137,11 @@ def runs_in_virtual_8086_mode(seen):
     return problems
 
 
-def break_left_nothing(checking, keystrokes_left=""):
+def break_left_nothing(checking, keystrokes_left="", from_ring_end=False):
     """A whole transcript and nothing more, the vectors and the break
     setting as before, no Ctrl+C or Ctrl+Break keystroke left in the BIOS
-    buffer but the other keys, and the next command run to its end."""
+    buffer but the other keys (from the ring's last word on), and the next
+    command run to its end."""
     def check(seen):
         if seen["HELD.TXT"] is None:
             return ["the run was never held for the key"]
@@ -154,6 +156,11 @@ def break_left_nothing(checking, keystrokes_left=""):
         if after.fields["left"] != "at exit" + keystrokes_left:
             problems.append(f"keystrokes left: {after.fields['left']!r}, "
                             f"not {'at exit' + keystrokes_left!r}")
+        if from_ring_end:
+            start, end, *_, head = after.fields["ring"].split()
+            if int(head, 16) != int(end, 16) - 2:
+                problems.append(f"the keys left begin at {head}, not at the last word of the "
+                                f"ring from {start} to {end}")
         if seen["NEXT.TXT"] != b"console asked\r\n":
             problems.append(f"the next command did not run to its end: {seen['NEXT.TXT']!r}")
         return problems
@@ -180,6 +187,10 @@ CASES = {
         "386", held_run(setting, "HOLDCOUNT", 3), break_left_nothing(checking, " 1E61"),
         press=A_THEN_CTRL_C)
        for name, setting, checking in BREAK_SETTINGS},
+    # The a at the ring's last word, the Ctrl+C at its first.
+    "ctrl_c_in_last_count_ring_wraps": Case(
+        "386", held_run("BREAK", "HOLDCOUNT", 3, ring_at_end=True),
+        break_left_nothing("1", " 1E61", from_ring_end=True), press=A_THEN_CTRL_C),
 }
 SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT", "AFTER.TXT", "NEXT.TXT",
         "HELD.TXT")

@@ -46,9 +46,9 @@ $changed"
 
 # --- the environment ---------------------------------------------------------
 # Nothing of the caller's reaches the compilers, CMake, dpkg-buildflags,
-# make or npm but these: the locale, where files go, the generator and the
-# number of jobs. The programs are the system's.
-kept='^(HOME|USER|LOGNAME|TERM|TMPDIR|LANG|LANGUAGE|LC_[A-Z]+|LOCPATH|XDG_[A-Z_]+|npm_config_(cache|logs_dir)|SOURCE_DATE_EPOCH|CMAKE_GENERATOR|CMAKE_BUILD_PARALLEL_LEVEL)$'
+# make or npm but these: the locale, where files go, how npm reaches its
+# registry, the generator and the number of jobs. The programs are the system's.
+kept='^(HOME|USER|LOGNAME|TERM|TMPDIR|LANG|LANGUAGE|LC_[A-Z]+|LOCPATH|XDG_[A-Z_]+|npm_config_(cache|logs_dir)|NODE_EXTRA_CA_CERTS|SSL_CERT_(FILE|DIR)|[a-z]+_proxy|[A-Z]+_PROXY|SOURCE_DATE_EPOCH|CMAKE_GENERATOR|CMAKE_BUILD_PARALLEL_LEVEL)$'
 dropped=()
 for name in $(compgen -e); do
     [[ $name =~ $kept ]] || [ "$name" = PATH ] || { dropped+=("$name"); unset "$name" 2>/dev/null || true; }
@@ -65,8 +65,8 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct "$commit
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 echo "scripts/release.sh: commit $commit, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
 echo "scripts/release.sh: the caller's environment cleared but for HOME USER LOGNAME TERM TMPDIR,"
-echo "  the locale, XDG_*, npm's cache and log folders, SOURCE_DATE_EPOCH, CMAKE_GENERATOR and"
-echo "  CMAKE_BUILD_PARALLEL_LEVEL; dropped: ${dropped[*]:-nothing}"
+echo "  the locale, XDG_*, npm's cache, log folders, certificates and proxies, SOURCE_DATE_EPOCH,"
+echo "  CMAKE_GENERATOR and CMAKE_BUILD_PARALLEL_LEVEL; dropped: ${dropped[*]:-nothing}"
 echo "scripts/release.sh: PATH=$PATH TZ=UTC umask 0022 (the caller's: $caller_umask)"
 
 # --- the builds, in a work folder of this run's own --------------------------
@@ -116,8 +116,13 @@ cp "$work/deb/package/$deb" "$release/"
 
 # --- into FOLDER, never over a file ------------------------------------------
 # Each file is written only where nothing stands (noclobber opens it with
-# O_EXCL), SHA256SUMS last; a file that appeared during the build stops the run.
+# O_EXCL), SHA256SUMS last; a file that appeared during the build stops the
+# run, before any is written when it can.
 mkdir -p -- "$out"
+for file in "${files[@]}" SHA256SUMS; do
+    [ ! -e "$out/$file" ] && [ ! -L "$out/$file" ] ||
+        fail "$shown/$file appeared while the release was built: not overwritten, nothing written"
+done
 for file in "${files[@]}" SHA256SUMS; do
     (set -C && cat -- "$release/$file" >"$out/$file") 2>"$work/write-error" && continue
     grep -q 'cannot overwrite existing file' "$work/write-error" ||

@@ -15,8 +15,9 @@ trap 'rm -rf "$work" build/release-work/folder-test' EXIT
 
 refused() { # what, the start of the reason, FOLDER, [the folder to run from]
     local before after why said
+    cd "${4:-$root}" || return
     before=$(find "$3" -exec stat -c '%n %s %Y' {} + 2>/dev/null)
-    (cd "${4:-$root}" && "$root/scripts/release.sh" "$3") >"$work/out" 2>&1
+    "$root/scripts/release.sh" "$3" >"$work/out" 2>&1
     expect "$1: refused" 1 $?
     why="scripts/release.sh: $3 $2"
     said=$(head -1 "$work/out")
@@ -24,6 +25,7 @@ refused() { # what, the start of the reason, FOLDER, [the folder to run from]
     expect "$1: nothing built" "" "$(grep -l 'Preset CMake variables' "$work/out")"
     after=$(find "$3" -exec stat -c '%n %s %Y' {} + 2>/dev/null)
     expect "$1: left as it was" "$before" "$after"
+    cd "$root" || return
 }
 
 mkdir -p "$work/holds-a-file" "$work/holds-a-folder/empty" "$work/caller/holds-a-file"

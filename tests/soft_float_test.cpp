@@ -4,15 +4,26 @@
 // choice (SSE and the x87 differ); only that it is a NaN must agree.
 #include "platform/dos/soft_float.h"
 
-#include "console/single.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
+
+uint32_t bits_of(float value) {
+    uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+float single_of(uint32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
 
 // Each result goes through a stored variable, so that the x87 rounds it to binary32.
 uint32_t hardware_sum(uint32_t a, uint32_t b) {
@@ -29,7 +40,7 @@ uint32_t hardware_quotient(uint32_t a, uint32_t b) {
 }
 
 bool agree(uint32_t soft, uint32_t hardware) {
-    return soft == hardware || (soft_float::is_nan(soft) && soft_float::is_nan(hardware));
+    return soft == hardware || (soft_float_is_nan(soft) && soft_float_is_nan(hardware));
 }
 
 struct Operation {
@@ -39,10 +50,10 @@ struct Operation {
 };
 
 const Operation OPERATIONS[] = {
-    {"add", soft_float::add, hardware_sum},
-    {"add_rounded", soft_float::add_rounded, hardware_sum}, // without the exact shortcut
-    {"subtract", soft_float::subtract, hardware_difference},
-    {"divide", soft_float::divide, hardware_quotient},
+    {"add", soft_float_add, hardware_sum},
+    {"add_rounded", soft_float_add_rounded, hardware_sum}, // without the exact shortcut
+    {"subtract", soft_float_subtract, hardware_difference},
+    {"divide", soft_float_divide, hardware_quotient},
 };
 
 // What every pair of operands must show; returns false at the first disagreement.
@@ -58,22 +69,20 @@ bool check_pair(uint32_t a, uint32_t b) {
     }
     const float x = single_of(a);
     const float y = single_of(b);
-    const int below = soft_float::compare_for_below(a, b);
-    const int above = soft_float::compare_for_above(a, b);
-    const bool unordered = soft_float::is_nan(a) || soft_float::is_nan(b);
+    const int order = soft_float_compare(a, b);
     const bool answers[][2] = {
-        {below < 0, x < y},
-        {below <= 0, x <= y},
-        {below == 0, x == y},
-        {below != 0, x != y},
-        {above > 0, x > y},
-        {above >= 0, x >= y},
-        {unordered, __builtin_isunordered(x, y) != 0},
+        {order == -1, x < y},
+        {order == -1 || order == 0, x <= y},
+        {order == 0, x == y},
+        {order != 0, x != y},
+        {order == 1, x > y},
+        {order == 0 || order == 1, x >= y},
+        {order == 2, __builtin_isunordered(x, y) != 0},
     };
     for (const auto& answer : answers) {
         if (answer[0] != answer[1]) {
-            ADD_FAILURE() << std::hex << "comparisons of 0x" << a << " and 0x" << b << ": below "
-                          << below << ", above " << above;
+            ADD_FAILURE() << std::hex << "comparisons of 0x" << a << " and 0x" << b << ": "
+                          << order;
             return false;
         }
     }
@@ -97,7 +106,7 @@ std::vector<uint32_t> edge_values() {
     std::vector<uint32_t> values;
     for (const uint32_t magnitude : magnitudes) {
         values.push_back(magnitude);
-        values.push_back(magnitude | soft_float::SIGN);
+        values.push_back(magnitude | SOFT_FLOAT_SIGN);
     }
     return values;
 }
@@ -124,7 +133,7 @@ TEST(SoftFloat, MillionsOfRandomOperandsAgreeWithTheHardware) {
         const uint32_t a = any(random);
         const int exponent = static_cast<int>(a >> 23 & 0xFF) + nearby(random);
         if (exponent < 0 || exponent > 255) continue;
-        const uint32_t b = (any(random) & (soft_float::SIGN | soft_float::FRACTION)) |
+        const uint32_t b = (any(random) & (SOFT_FLOAT_SIGN | SOFT_FLOAT_FRACTION)) |
                            static_cast<uint32_t>(exponent) << 23;
         if (!check_pair(a, b)) return;
     }
@@ -148,7 +157,7 @@ TEST(SoftFloat, WholeNumbersConvertAsTheHardwareConvertsThem) {
     for (int i = 0; i < 1000000; ++i) wholes.push_back(any(random) >> (i % 31));
     for (const int32_t whole : wholes) {
         volatile float hardware = static_cast<float>(whole);
-        ASSERT_EQ(soft_float::from_int32(whole), bits_of(hardware)) << whole;
+        ASSERT_EQ(soft_float_from_int32(whole), bits_of(hardware)) << whole;
     }
 }
 
@@ -163,18 +172,18 @@ TEST(SoftFloat, SinglesTruncateToWholeNumbersAsTheHardwareDoes) {
         const float x = single_of(value);
         if (x > -2147483904.0f && x < 2147483648.0f) {
             volatile int32_t hardware = static_cast<int32_t>(x);
-            ASSERT_EQ(soft_float::to_int32(value), hardware) << std::hex << value;
+            ASSERT_EQ(soft_float_to_int32(value), hardware) << std::hex << value;
         } else {
-            ASSERT_EQ(soft_float::to_int32(value), INT32_MIN) << std::hex << value;
+            ASSERT_EQ(soft_float_to_int32(value), INT32_MIN) << std::hex << value;
         }
     }
 }
 
 // The count's ceiling: adding 1 leaves 2^24 as it is, and brings 2^24 - 1 up to it.
 TEST(SoftFloat, AddingOneStopsAtTwoToTheTwentyFourth) {
-    EXPECT_EQ(soft_float::add(0x4B7FFFFF, 0x3F800000), 0x4B800000u);
-    EXPECT_EQ(soft_float::add(0x4B800000, 0x3F800000), 0x4B800000u);
-    EXPECT_EQ(soft_float::add(0x4B7FFFFE, 0x3F800000), 0x4B7FFFFFu);
+    EXPECT_EQ(soft_float_add(0x4B7FFFFF, 0x3F800000), 0x4B800000u);
+    EXPECT_EQ(soft_float_add(0x4B800000, 0x3F800000), 0x4B800000u);
+    EXPECT_EQ(soft_float_add(0x4B7FFFFE, 0x3F800000), 0x4B7FFFFFu);
 }
 
 } // namespace

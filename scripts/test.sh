@@ -60,7 +60,7 @@ run_cpus() {
     local cpu
     for cpu in s390x armhf aarch64; do preset "$cpu"; done
 }
-suite dos cmake g++ python3 dosbox ninja-build
+suite dos cmake g++ bcc bin86 python3 dosbox ninja-build
 suite windows cmake g++-mingw-w64-x86-64 wine wine64 tmux python3
 
 # The release files, checked and the Debian package tested; then built

@@ -30,10 +30,6 @@ uint32_t hardware_sum(uint32_t a, uint32_t b) {
     volatile float result = single_of(a) + single_of(b);
     return bits_of(result);
 }
-uint32_t hardware_difference(uint32_t a, uint32_t b) {
-    volatile float result = single_of(a) - single_of(b);
-    return bits_of(result);
-}
 uint32_t hardware_quotient(uint32_t a, uint32_t b) {
     volatile float result = single_of(a) / single_of(b);
     return bits_of(result);
@@ -51,8 +47,6 @@ struct Operation {
 
 const Operation OPERATIONS[] = {
     {"add", soft_float_add, hardware_sum},
-    {"add_rounded", soft_float_add_rounded, hardware_sum}, // without the exact shortcut
-    {"subtract", soft_float_subtract, hardware_difference},
     {"divide", soft_float_divide, hardware_quotient},
 };
 
@@ -64,25 +58,6 @@ bool check_pair(uint32_t a, uint32_t b) {
         if (!agree(soft, hardware)) {
             ADD_FAILURE() << std::hex << operation.name << "(0x" << a << ", 0x" << b << "): 0x"
                           << soft << ", the hardware 0x" << hardware;
-            return false;
-        }
-    }
-    const float x = single_of(a);
-    const float y = single_of(b);
-    const int order = soft_float_compare(a, b);
-    const bool answers[][2] = {
-        {order == -1, x < y},
-        {order == -1 || order == 0, x <= y},
-        {order == 0, x == y},
-        {order != 0, x != y},
-        {order == 1, x > y},
-        {order == 0 || order == 1, x >= y},
-        {order == 2, __builtin_isunordered(x, y) != 0},
-    };
-    for (const auto& answer : answers) {
-        if (answer[0] != answer[1]) {
-            ADD_FAILURE() << std::hex << "comparisons of 0x" << a << " and 0x" << b << ": "
-                          << order;
             return false;
         }
     }
@@ -143,39 +118,6 @@ TEST(SoftFloat, MillionsOfRandomOperandsAgreeWithTheHardware) {
         const uint32_t a = (any(random) & 0x87FFFFFF & ~low_places) | near_one;
         const uint32_t b = (any(random) & 0x87FFFFFF & ~low_places) | near_one;
         if (!check_pair(a, b)) return;
-    }
-}
-
-TEST(SoftFloat, WholeNumbersConvertAsTheHardwareConvertsThem) {
-    std::vector<int32_t> wholes = {
-        0,          1,          -1,         2,          16777215,   16777216,
-        16777217,   16777218,   16777219,   -16777217,  33554431,   33554433,
-        33554435,   2147483520, 2147483583, 2147483584, 2147483647, -2147483647 - 1,
-        -2147483583};
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
-    for (int i = 0; i < 1000000; ++i) wholes.push_back(any(random) >> (i % 31));
-    for (const int32_t whole : wholes) {
-        volatile float hardware = static_cast<float>(whole);
-        ASSERT_EQ(soft_float_from_int32(whole), bits_of(hardware)) << whole;
-    }
-}
-
-// Towards zero, as a C++ cast of a value in range; out of range the x86's
-// conversions give the integer indefinite, which a cast may not be asked for.
-TEST(SoftFloat, SinglesTruncateToWholeNumbersAsTheHardwareDoes) {
-    std::vector<uint32_t> values = edge_values();
-    std::mt19937 random(11);
-    std::uniform_int_distribution<uint32_t> any;
-    for (int i = 0; i < 1000000; ++i) values.push_back(any(random));
-    for (const uint32_t value : values) {
-        const float x = single_of(value);
-        if (x > -2147483904.0f && x < 2147483648.0f) {
-            volatile int32_t hardware = static_cast<int32_t>(x);
-            ASSERT_EQ(soft_float_to_int32(value), hardware) << std::hex << value;
-        } else {
-            ASSERT_EQ(soft_float_to_int32(value), INT32_MIN) << std::hex << value;
-        }
     }
 }
 

@@ -1,45 +1,18 @@
-// Interrupt vectors through DOS functions 35h (get) and 25h (set).
-#pragma once
+/* Interrupt vectors through DOS functions 35h (get) and 25h (set). */
+#ifndef PLATFORM_DOS_INTERRUPT_VECTORS_H
+#define PLATFORM_DOS_INTERRUPT_VECTORS_H
 
-#include <cstdint>
+#include "platform/pc_types.h"
 
-namespace dos {
+typedef struct FarAddress {
+    u16 offset;
+    u16 segment;
+} FarAddress;
 
-struct FarAddress {
-    uint16_t offset;
-    uint16_t segment;
-};
+void get_vector(u8 number, FarAddress* address);
+void set_vector(u8 number, const FarAddress* address);
 
-inline FarAddress get_vector(uint8_t number) {
-    uint16_t ax = static_cast<uint16_t>(0x3500 | number);
-    uint16_t offset;
-    uint16_t segment;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %%dx\n\t"
-                 "popw %%es"
-                 : "+a"(ax), "=b"(offset), "=d"(segment)
-                 :
-                 : "cc");
-    return FarAddress{offset, segment};
-}
+/* A handler in this program: its offset in the program's one segment. */
+void own_address(void (*handler)(void), FarAddress* address);
 
-inline void set_vector(uint8_t number, FarAddress handler) {
-    uint16_t ax = static_cast<uint16_t>(0x2500 | number);
-    asm volatile("pushw %%ds\n\t"
-                 "movw %%cx, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 : "+a"(ax)
-                 : "c"(handler.segment), "d"(handler.offset)
-                 : "cc");
-}
-
-// A handler in this program: its offset in the program's one segment.
-inline FarAddress own_address(void (*handler)()) {
-    uint16_t segment;
-    asm("movw %%cs, %0" : "=r"(segment));
-    return FarAddress{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(handler)), segment};
-}
-
-} // namespace dos
+#endif

@@ -12,19 +12,7 @@
 #define SOFT_FLOAT_FRACTION ((u32)0x007FFFFFUL)
 
 bool soft_float_is_nan(u32 x);
-
 u32 soft_float_add(u32 a, u32 b);
-u32 soft_float_add_rounded(u32 a, u32 b); /* the same, without the shortcut for exact sums */
-u32 soft_float_subtract(u32 a, u32 b);
 u32 soft_float_divide(u32 a, u32 b);
-
-/* -1, 0 or 1 as a is below, equal to or above b (both zeros are equal); 2
-   when either is a NaN, so that only "not equal" holds. */
-int soft_float_compare(u32 a, u32 b);
-
-/* Towards zero; out of range, infinite or a NaN gives the x86's integer
-   indefinite, the smallest i32. */
-i32 soft_float_to_int32(u32 a);
-u32 soft_float_from_int32(i32 value);
 
 #endif

@@ -1,6 +1,6 @@
-#include "platform/dos/com_start.h"
+#include "platform/dos/com_entry.h"
 #include "speedtest/speed_test.h"
 
-void com_main() {
+void com_main(void) {
     run_speed_test();
 }

@@ -1,0 +1,141 @@
+! u32 count_passes(const Text *mark, u32 count), written for the 8086 (the
+! core's own is C): counts on from count, one for each fresh time-text read
+! equal to the mark, up to 2^24, and returns at the first read that differs.
+! Each pass asks DOS for the time of day (function 2Ch), builds the 8-byte
+! time text rounded half up from tables and compares it whole with the mark,
+! four words: the hour's two digits, the colon and the minute's first digit,
+! its second digit and the colon, the second's two digits. The mark's last
+! three words stay in registers, so that a pass costs little beside the DOS
+! call. A Text is its length, then its bytes.
+
+	.data
+! Indexed by the second times 2, plus 1 below 50 hundredths: the second's
+! two digits as the text shows them, one second on from 50 hundredths.
+! From 59.50 on the minute changes too, which the pass's slow way takes.
+	export	_ROUNDED_SECONDS
+_ROUNDED_SECONDS:
+	.ascii	"0100020103020403050406050706080709081009"
+	.ascii	"1110121113121413151416151716181719182019"
+	.ascii	"2120222123222423252426252726282729283029"
+	.ascii	"3130323133323433353436353736383739384039"
+	.ascii	"4140424143424443454446454746484749485049"
+	.ascii	"5150525153525453555456555756585759580059"
+
+! By the minute: the colon before it with its first digit, and its second
+! digit with the colon after it.
+	export	_COLON_TENS
+_COLON_TENS:
+	.ascii	":0:0:0:0:0:0:0:0:0:0:1:1:1:1:1:1:1:1:1:1"
+	.ascii	":2:2:2:2:2:2:2:2:2:2:3:3:3:3:3:3:3:3:3:3"
+	.ascii	":4:4:4:4:4:4:4:4:4:4:5:5:5:5:5:5:5:5:5:5"
+	export	_UNITS_COLON
+_UNITS_COLON:
+	.ascii	"0:1:2:3:4:5:6:7:8:9:0:1:2:3:4:5:6:7:8:9:"
+	.ascii	"0:1:2:3:4:5:6:7:8:9:0:1:2:3:4:5:6:7:8:9:"
+	.ascii	"0:1:2:3:4:5:6:7:8:9:0:1:2:3:4:5:6:7:8:9:"
+
+! The count lives here while the loop runs; from the ceiling on, the low
+! word is held at FFFFh so that only its carry comes out of the fast way.
+	.comm	_pass_low,2
+	.comm	_pass_high,2
+	.comm	_capped_low,2	! what a capped count returns
+	.comm	_capped_high,2
+	.comm	_hour_mark,2
+	.comm	_pass_capped,1
+
+	.text
+	export	_count_passes
+_count_passes:
+	push	bp
+	push	si
+	push	di
+	mov	bp,sp
+	mov	bx,8[bp]
+	mov	ax,10[bp]
+	mov	[_pass_low],ax
+	mov	ax,12[bp]
+	mov	[_pass_high],ax
+	mov	byte ptr [_pass_capped],#0
+	cmp	byte ptr [bx],#8
+	je	time_text_mark
+	jmp	near passes_done	! a text of another length is never a time text
+time_text_mark:
+	mov	ax,1[bx]
+	mov	[_hour_mark],ax
+	mov	si,3[bx]
+	mov	di,5[bx]
+	mov	bp,7[bx]
+	cmp	word ptr [_pass_high],#$100
+	jb	counting
+	mov	ax,[_pass_low]	! at the ceiling already
+	mov	[_capped_low],ax
+	mov	ax,[_pass_high]
+	mov	[_capped_high],ax
+	jmp	now_capped
+counting:
+	xor	bx,bx		! BH stays 0: BL is the index
+pass:
+	mov	ah,#$2C
+	int	$21		! CH hour, CL minute, DH second, DL hundredths
+compare:
+	cmp	dl,#50		! carry below 50 hundredths
+	mov	bl,dh
+	adc	bl,bl
+	shl	bx,*1
+	cmp	bp,_ROUNDED_SECONDS[bx]
+	jne	differs
+	mov	bl,cl
+	shl	bx,*1
+	cmp	si,_COLON_TENS[bx]
+	jne	differs
+	cmp	di,_UNITS_COLON[bx]
+	jne	differs
+	mov	bl,ch
+	shl	bx,*1
+	mov	ax,_DIGIT_PAIRS[bx]
+	cmp	ax,[_hour_mark]
+	jne	differs
+	inc	word ptr [_pass_low]
+	jnz	pass
+
+	cmp	byte ptr [_pass_capped],#0
+	jne	still_capped
+	inc	word ptr [_pass_high]
+	cmp	word ptr [_pass_high],#$100
+	jb	pass
+	mov	word ptr [_capped_low],#0
+	mov	word ptr [_capped_high],#$100
+now_capped:
+	mov	byte ptr [_pass_capped],#1
+	xor	bx,bx
+still_capped:
+	mov	word ptr [_pass_low],#$FFFF
+	jmp	pass
+
+! From 59.50 on the text reads the next minute at 00 seconds (the hour
+! 24 in the last half second of a day): the time made so, and compared.
+differs:
+	cmp	dh,#59
+	jne	passes_done
+	cmp	dl,#50
+	jb	passes_done
+	xor	dx,dx
+	inc	cl
+	cmp	cl,#60
+	jb	compare
+	xor	cl,cl
+	inc	ch
+	jmp	compare
+
+passes_done:
+	mov	ax,[_pass_low]
+	mov	dx,[_pass_high]
+	cmp	byte ptr [_pass_capped],#0
+	je	passes_counted
+	mov	ax,[_capped_low]
+	mov	dx,[_capped_high]
+passes_counted:
+	pop	di
+	pop	si
+	pop	bp
+	ret

@@ -1,7 +1,9 @@
 # SPEEDTST.COM for every PC from the 8088 up: bcc compiles each C source for
 # the 8086 (bcc -ansi -Md, its own C dialect: const and volatile defined
-# away), ld86 links the objects in the order given into a .COM image at
-# offset 100h, the start-up code first. No library and no start-up file of
+# away; -C-c, the caller keeps the registers it needs across a call, which
+# makes the smaller program) and assembles each as86 source, and ld86 links
+# the objects in the order given into a .COM image at offset 100h, the
+# start-up code first. No library and no start-up file of
 # bcc's is linked: ld86 is given none, and a symbol that no source defines
 # stops the link.
 find_program(SPEEDTEST_BCC bcc REQUIRED)
@@ -19,7 +21,7 @@ function(speedtest_bcc_com target name)
     string(REGEX REPLACE "[/.]" "_" object ${relative})
     set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_${object}.o)
     add_custom_command(OUTPUT ${object}
-      COMMAND ${SPEEDTEST_BCC} -ansi -Md -Dconst= -Dvolatile= -I${PROJECT_SOURCE_DIR}/src
+      COMMAND ${SPEEDTEST_BCC} -ansi -Md -C-c -Dconst= -Dvolatile= -I${PROJECT_SOURCE_DIR}/src
               -c -o ${object} ${source}
       DEPENDS ${source} ${headers}
       COMMENT "bcc ${relative}" VERBATIM)

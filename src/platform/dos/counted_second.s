@@ -2,25 +2,14 @@
 ! core's own is C): counts on from count, one for each fresh time-text read
 ! equal to the mark, up to 2^24, and returns at the first read that differs.
 ! Each pass asks DOS for the time of day (function 2Ch), builds the 8-byte
-! time text rounded half up from tables and compares it whole with the mark,
+! time text rounded half up from tables (the hour's and the second's digits
+! from the core's DIGIT_PAIRS) and compares it whole with the mark,
 ! four words: the hour's two digits, the colon and the minute's first digit,
 ! its second digit and the colon, the second's two digits. The mark's last
 ! three words stay in registers, so that a pass costs little beside the DOS
 ! call. A Text is its length, then its bytes.
 
 	.data
-! Indexed by the second times 2, plus 1 below 50 hundredths: the second's
-! two digits as the text shows them, one second on from 50 hundredths.
-! From 59.50 on the minute changes too, which the pass's slow way takes.
-	export	_ROUNDED_SECONDS
-_ROUNDED_SECONDS:
-	.ascii	"0100020103020403050406050706080709081009"
-	.ascii	"1110121113121413151416151716181719182019"
-	.ascii	"2120222123222423252426252726282729283029"
-	.ascii	"3130323133323433353436353736383739384039"
-	.ascii	"4140424143424443454446454746484749485049"
-	.ascii	"5150525153525453555456555756585759580059"
-
 ! By the minute: the colon before it with its first digit, and its second
 ! digit with the colon after it.
 	export	_COLON_TENS
@@ -80,9 +69,9 @@ pass:
 compare:
 	cmp	dl,#50		! carry below 50 hundredths
 	mov	bl,dh
-	adc	bl,bl
+	sbb	bl,#-1		! one second on from 50 hundredths
 	shl	bx,*1
-	cmp	bp,_ROUNDED_SECONDS[bx]
+	cmp	bp,_DIGIT_PAIRS[bx]	! 59.50 and on reads 60: the slow way's
 	jne	differs
 	mov	bl,cl
 	shl	bx,*1
@@ -114,6 +103,7 @@ still_capped:
 
 ! From 59.50 on the text reads the next minute at 00 seconds (the hour
 ! 24 in the last half second of a day): the time made so, and compared.
+! DX 0 reads as 00 seconds.
 differs:
 	cmp	dh,#59
 	jne	passes_done

@@ -373,7 +373,8 @@ def short_of_memory(result):
 
 
 def capped_counts(result):
-    """Counts of 2^24 + 5, 7, 2 and 0: the first stops at 2^24; the sum of
+    """Counts of 2^24 + 5, 7, 2 and 0: the first stops at 2^24; the second
+    is of a second that reads 24:00:00 from 23:59:59.50 on; the sum of
     Singles, 16777216 + 7 rounded to 16777224, + 2, over 4 is 4194306.5,
     written 4194307 (4194306 with a ceiling one lower)."""
     check_ended_well(result)

@@ -34,10 +34,11 @@
 //   PCSTATE HOLDCOUNT n the same in a count: at the 50th time query in a row
 //                       with no key poll or write between
 //   PCSTATE CLOCK       stay resident, and answer the time queries (function
-//                       2Ch) from a script: from 10:00:00.00, a second on each
+//                       2Ch) from a script: from 23:59:56.50, a second on each
 //                       time the script's count of reads for the second is
 //                       used up, so that a run's counts are 2^24 + 5, 7, 2 and
-//                       0 whatever the PC's speed
+//                       0 whatever the PC's speed; the second count's second,
+//                       23:59:59.50, reads 24:00:00
 //   PCSTATE RINGEND     empty the BIOS keyboard buffer with its head and tail
 //                       at the ring's last word: the next keys typed wrap
 //   PCSTATE TYPE n      stay resident, and once n lines are written to handle 1
@@ -783,9 +784,11 @@ void set_vector(uint8_t number, void (*handler)()) {
 // A sample's second begins with the query that ends the wait and the one
 // that marks it, then holds the count's queries; the query that ends the
 // count begins a second of two, the second of them marking the next wait.
-// The first second is the first wait's mark; the last lasts.
+// The first second is the first wait's mark; the last lasts. Each second
+// is at 50 hundredths: its text reads the next one.
 [[noreturn]] void stay_resident_clocked() {
     constexpr uint16_t SAMPLES = sizeof SCRIPTED_COUNTS / sizeof SCRIPTED_COUNTS[0];
+    constexpr uint32_t START = (23 * 60 + 59) * 60 + 56;
     for (uint16_t second = 0; second < sizeof script / sizeof script[0]; ++second) {
         const uint16_t sample = static_cast<uint16_t>((second - 1) / 2);
         uint32_t reads = 2;
@@ -795,7 +798,10 @@ void set_vector(uint8_t number, void (*handler)()) {
             reads = 0xFFFFFFFF;
         else if (second % 2 == 1)
             reads = SCRIPTED_COUNTS[sample] + 2;
-        script[second] = ScriptedSecond{reads, 10 << 8, static_cast<uint16_t>(second << 8)};
+        const uint32_t time = (START + second) % (24 * 3600);
+        script[second] =
+            ScriptedSecond{reads, static_cast<uint16_t>(time / 3600 << 8 | time / 60 % 60),
+                           static_cast<uint16_t>(time % 60 << 8 | 50)};
     }
     scripted_clock.next = offset_of(script);
     scripted_clock.previous_offset = peek_word(0, 0x21 * 4);

@@ -1,27 +1,14 @@
 ! u32 count_passes(const Text *mark, u32 count), written for the 8086 (the
 ! core's own is C): counts on from count, one for each fresh time-text read
 ! equal to the mark, up to 2^24, and returns at the first read that differs.
+!
 ! Each pass asks DOS for the time of day (function 2Ch), builds the 8-byte
-! time text rounded half up from tables (the hour's and the second's digits
-! from the core's DIGIT_PAIRS) and compares it whole with the mark,
-! four words: the hour's two digits, the colon and the minute's first digit,
-! its second digit and the colon, the second's two digits. The mark's last
-! three words stay in registers, so that a pass costs little beside the DOS
-! call. A Text is its length, then its bytes.
-
-	.data
-! By the minute: the colon before it with its first digit, and its second
-! digit with the colon after it.
-	export	_COLON_TENS
-_COLON_TENS:
-	.ascii	":0:0:0:0:0:0:0:0:0:0:1:1:1:1:1:1:1:1:1:1"
-	.ascii	":2:2:2:2:2:2:2:2:2:2:3:3:3:3:3:3:3:3:3:3"
-	.ascii	":4:4:4:4:4:4:4:4:4:4:5:5:5:5:5:5:5:5:5:5"
-	export	_UNITS_COLON
-_UNITS_COLON:
-	.ascii	"0:1:2:3:4:5:6:7:8:9:0:1:2:3:4:5:6:7:8:9:"
-	.ascii	"0:1:2:3:4:5:6:7:8:9:0:1:2:3:4:5:6:7:8:9:"
-	.ascii	"0:1:2:3:4:5:6:7:8:9:0:1:2:3:4:5:6:7:8:9:"
+! time text HH:MM:SS rounded half up and compares it whole with the mark.
+! The colons are the same in every text the pass builds, so they are
+! compared with the mark's once, before the first pass; each pass compares
+! the second's, the minute's and the hour's two digits, looked up in the
+! core's DIGIT_PAIRS, with the mark's, which stay in registers. A pass costs
+! little beside the DOS call. A Text is its length, then its bytes.
 
 ! The count lives here while the loop runs; from the ceiling on, the low
 ! word is held at FFFFh so that only its carry comes out of the fast way.
@@ -29,7 +16,6 @@ _UNITS_COLON:
 	.comm	_pass_high,2
 	.comm	_capped_low,2	! what a capped count returns
 	.comm	_capped_high,2
-	.comm	_hour_mark,2
 	.comm	_pass_capped,1
 
 	.text
@@ -45,15 +31,20 @@ _count_passes:
 	mov	ax,12[bp]
 	mov	[_pass_high],ax
 	mov	byte ptr [_pass_capped],#0
-	cmp	byte ptr [bx],#8
+	cmp	byte ptr [bx],#8	! a text of another length is never a time text
+	jne	never_equal
+	cmp	byte ptr 3[bx],#$3A	! the colons
+	jne	never_equal
+	cmp	byte ptr 6[bx],#$3A
 	je	time_text_mark
-	jmp	near passes_done	! a text of another length is never a time text
+never_equal:			! the first read differs
+	mov	ah,#$2C
+	int	$21
+	jmp	near passes_done
 time_text_mark:
-	mov	ax,1[bx]
-	mov	[_hour_mark],ax
-	mov	si,3[bx]
-	mov	di,5[bx]
-	mov	bp,7[bx]
+	mov	di,1[bx]	! the hour's digits
+	mov	si,4[bx]	! the minute's
+	mov	bp,7[bx]	! the second's
 	cmp	word ptr [_pass_high],#$100
 	jb	counting
 	mov	ax,[_pass_low]	! at the ceiling already
@@ -75,14 +66,11 @@ compare:
 	jne	differs
 	mov	bl,cl
 	shl	bx,*1
-	cmp	si,_COLON_TENS[bx]
-	jne	differs
-	cmp	di,_UNITS_COLON[bx]
+	cmp	si,_DIGIT_PAIRS[bx]
 	jne	differs
 	mov	bl,ch
 	shl	bx,*1
-	mov	ax,_DIGIT_PAIRS[bx]
-	cmp	ax,[_hour_mark]
+	cmp	di,_DIGIT_PAIRS[bx]
 	jne	differs
 	inc	word ptr [_pass_low]
 	jnz	pass

@@ -1,7 +1,7 @@
 ! The failure trap's interrupts of the PC contract (platform.h): 00h
 ! (divide error) and 04h (overflow) enter it; 24h (critical error) answers
 ! DOS without asking anyone, so that the DOS call that met the error reports
-! a device error (critical_error.h); and 1Bh and 23h keep Ctrl+Break and
+! a device error (critical_error_seen, dos_services.s); and 1Bh and 23h keep Ctrl+Break and
 ! Ctrl+C from stopping the run (break_keys.h). Each handler loads the
 ! program's own segment itself: an interrupt can come with any DS.
 

@@ -1,4 +1,9 @@
-! com_entry.h: the start of SPEEDTST.COM.
+! The start of SPEEDTST.COM: DOS loads it at offset 100h of one segment
+! (CS = DS = ES = SS), and the whole program stays in it. The start-up code
+! checks that DOS gave it the memory it needs, zeroes the uninitialised
+! data, since DOS leaves memory as the previous program left it, sets up
+! its stack (com_stack_top, for a fault's handler too) and runs the speed
+! test, which never returns.
 !
 ! Linked first, so that it lies at 100h; ld86 takes _main for the entry.
 ! Every instruction is the 8086's.
@@ -33,7 +38,7 @@ _main:
 	mov	sp,#__end+STACK_SIZE
 	and	sp,#$FFFE
 	mov	[_com_stack_top],sp
-	call	_com_main
+	call	_run_speed_test
 
 short_of_memory:
 	mov	ax,#$3000

@@ -1,10 +1,9 @@
 ! The routines bcc calls for arithmetic on longs: the first operand in
 ! BX:AX (BX the high word), the second at DS:DI (or, for a shift, its count
 ! in DI), the result in BX:AX. Each keeps the registers bcc takes to be
-! kept (SI, DI unless it names it, BP). The comparisons leave the flags
-! that the jump bcc puts after them reads: signed ones for lcmpl and ltstl,
-! unsigned ones for lcmpul and ltstul. And memcpy, which bcc calls to copy
-! a structure.
+! kept (SI, DI unless it names it, BP). The comparison leaves the flags
+! that the jump bcc puts after it reads: signed ones for lcmpl, unsigned
+! ones for lcmpul. And memcpy, which bcc calls to copy a structure.
 
 	.text
 
@@ -153,19 +152,6 @@ lcmpul:
 	shl	bx,*1
 	cmp	bx,*1
 compared:
-	ret
-
-! BX:AX against 0, the same way. BX is lost.
-	export	ltstl
-	export	ltstul
-ltstl:
-ltstul:
-	test	bx,bx
-	jne	tested
-	test	ax,ax
-	je	tested
-	inc	bx		! 1: above 0, and positive
-tested:
 	ret
 
 ! Shifts of BX:AX by DI places; 32 or more leaves nothing (or the sign).

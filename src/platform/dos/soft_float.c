@@ -1,8 +1,10 @@
 #include "platform/dos/soft_float.h"
 
-/* Much of the work is on the high word, which bcc handles in one register
-   where a long takes a call. */
-#define MAGNITUDE ((u32)0x7FFFFFFFUL)
+/* The tests of a value's class are made on its two words, which bcc keeps
+   in registers where a long takes a call. */
+#define HIGH(x) ((u16)((x) >> 16))
+#define LOW(x) ((u16)(x))
+#define MAGNITUDE_HIGH(x) (HIGH(x) & 0x7FFF)
 #define INFINITE ((u32)0x7F800000UL)
 #define QUIET ((u32)0x00400000UL)
 #define DEFAULT_NAN ((u32)0xFFC00000UL)
@@ -14,16 +16,16 @@
    sticky), so a normalised one has its top bit here. */
 #define TOP (HIDDEN << 3)
 
-static u16 high_word(u32 x) {
-    return (u16)(x >> 16);
+static int exponent_of(u32 x) {
+    return HIGH(x) >> 7 & 0xFF;
 }
 
-static int exponent_of(u32 x) {
-    return high_word(x) >> 7 & 0xFF;
+static bool is_zero(u32 x) {
+    return MAGNITUDE_HIGH(x) == 0 && LOW(x) == 0;
 }
 
 bool soft_float_is_nan(u32 x) {
-    return (x & MAGNITUDE) > INFINITE;
+    return MAGNITUDE_HIGH(x) > 0x7F80 || (MAGNITUDE_HIGH(x) == 0x7F80 && LOW(x) != 0);
 }
 
 /* m shifted right by places, with every bit shifted out kept in the sticky bit. */
@@ -65,20 +67,22 @@ u32 soft_float_add(u32 a, u32 b) {
     int exponent_b;
     u32 m;
     u32 mb;
-    if ((a & MAGNITUDE) < (b & MAGNITUDE)) { /* a the larger, so only its class matters */
+    if (MAGNITUDE_HIGH(a) < MAGNITUDE_HIGH(b) ||
+        (MAGNITUDE_HIGH(a) == MAGNITUDE_HIGH(b) && LOW(a) < LOW(b))) {
+        /* a the larger, so only its class matters */
         m = b;
         b = a;
         a = m;
     }
     if (exponent_of(a) == 0xFF) {
         if (soft_float_is_nan(a)) return a | QUIET;
-        return (a ^ b) == SOFT_FLOAT_SIGN ? DEFAULT_NAN : a; /* infinities of either sign */
+        return HIGH(a ^ b) == 0x8000 && LOW(a ^ b) == 0 ? DEFAULT_NAN : a; /* opposite infinities */
     }
-    if ((b & MAGNITUDE) == 0) return (a & MAGNITUDE) == 0 ? (a & b) : a; /* -0 only from -0 + -0 */
+    if (is_zero(b)) return is_zero(a) ? (a & b) : a; /* -0 only from -0 + -0 */
     m = significand_of(a, &exponent) << 3;
     mb = significand_of(b, &exponent_b) << 3;
     mb = shift_right_sticky(mb, exponent - exponent_b);
-    if ((high_word(a ^ b) & 0x8000) == 0) {
+    if ((HIGH(a ^ b) & 0x8000) == 0) {
         m += mb;
         if (m >= TOP << 1) {
             m = shift_right_sticky(m, 1);
@@ -108,8 +112,8 @@ u32 soft_float_divide(u32 a, u32 b) {
     if (soft_float_is_nan(b)) return b | QUIET;
     if (exponent_a == 0xFF) return exponent_b == 0xFF ? DEFAULT_NAN : sign | INFINITE;
     if (exponent_b == 0xFF) return sign;
-    if ((b & MAGNITUDE) == 0) return (a & MAGNITUDE) == 0 ? DEFAULT_NAN : sign | INFINITE;
-    if ((a & MAGNITUDE) == 0) return sign;
+    if (is_zero(b)) return is_zero(a) ? DEFAULT_NAN : sign | INFINITE;
+    if (is_zero(a)) return sign;
     dividend = significand_of(a, &exponent_a);
     divisor = significand_of(b, &exponent_b);
     for (; dividend < HIDDEN; --exponent_a) dividend <<= 1;

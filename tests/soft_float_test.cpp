@@ -4,35 +4,24 @@
 // choice (SSE and the x87 differ); only that it is a NaN must agree.
 #include "platform/dos/soft_float.h"
 
+#include "single_values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 namespace {
 
-uint32_t bits_of(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-float single_of(uint32_t bits) {
-    float value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // Each result goes through a stored variable, so that the x87 rounds it to binary32.
 uint32_t hardware_sum(uint32_t a, uint32_t b) {
-    volatile float result = single_of(a) + single_of(b);
-    return bits_of(result);
+    volatile float result = float_of(a) + float_of(b);
+    return single_of(result);
 }
 uint32_t hardware_quotient(uint32_t a, uint32_t b) {
-    volatile float result = single_of(a) / single_of(b);
-    return bits_of(result);
+    volatile float result = float_of(a) / float_of(b);
+    return single_of(result);
 }
 
 bool agree(uint32_t soft, uint32_t hardware) {

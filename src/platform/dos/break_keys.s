@@ -1,4 +1,8 @@
-! break_keys.h: Ctrl+Break and Ctrl+C during a run.
+! Ctrl+Break and Ctrl+C during a run: neither stops it, and neither reaches
+! DOS or the next program. Interrupt 1Bh, which the BIOS calls on Ctrl+Break
+! and through which DOS notes a break, is the program's for the run; so is
+! 23h, DOS's Ctrl+C handler, which lets DOS go on should it act on a break
+! all the same. DOS puts 23h back from the PSP when the program ends.
 
 	.comm	saved_ctrl_break,4
 

@@ -2,7 +2,7 @@
 ! (divide error) and 04h (overflow) enter it; 24h (critical error) answers
 ! DOS without asking anyone, so that the DOS call that met the error reports
 ! a device error (critical_error_seen, dos_services.s); and 1Bh and 23h keep Ctrl+Break and
-! Ctrl+C from stopping the run (break_keys.h). Each handler loads the
+! Ctrl+C from stopping the run (break_keys.s). Each handler loads the
 ! program's own segment itself: an interrupt can come with any DS.
 
 	.comm	_critical_error_seen,1

@@ -46,7 +46,7 @@ def stand_in(folder, real, fault, failing):
 
 def main():
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print(";".join(CASES))
         return 0
     program, fault, failing, browser_name, starts_in_end, starts_made = CASES[sys.argv[1]]
     folder = Path(tempfile.mkdtemp())

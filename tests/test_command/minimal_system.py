@@ -155,11 +155,23 @@ def main(script, cost=False):
         if cost:
             return print_cost(apt, listed)
         unchecked = set()
-        failures += cost_drift(apt, listed, measured)
+        try:
+            failures += cost_drift(apt, listed, measured)
+        except RuntimeError as error:
+            failures.append(f"the cost not measured: {error}")
+        def install(suite):
+            packages, needed = suite
+            try:
+                return apt.simulate(packages + (listed[needed][0] if needed else []))
+            except RuntimeError as error:
+                return error
+
         with ThreadPoolExecutor(4) as pool:
-            installs = pool.map(lambda suite: apt.simulate(suite[0] + (listed[suite[1]][0] if suite[1] else [])),
-                                listed.values())
-        for (name, _), install in zip(listed.items(), installs):
+            installs = list(pool.map(install, listed.values()))
+        for name, install in zip(listed, installs):
+            if isinstance(install, RuntimeError):
+                failures.append(f"{name}: apt cannot install its list: {install}")
+                continue
             installed = base | {package for package, _, _ in install}
             for program in PROGRAMS[name]:
                 package = package_of(program)

@@ -31,6 +31,7 @@ CASES = {
     "chromium_exits": ("CHROMIUM", EXITS, 1, "chromium", False, 1),
     "firefox_crashes": ("FIREFOX", FIREFOX_CRASH, 2, "firefox", True, 3),
     "firefox_exits": ("FIREFOX", EXITS, 1, "firefox", False, 1),
+    "firefox_exits_with_0": ("FIREFOX", "exit 0", 1, "firefox", False, 1),
 }
 
 

@@ -46,13 +46,13 @@ refused "a relative folder, from where the caller stands" "is not empty" holds-a
 # A clone with a tracked file changed and an untracked file: refused,
 # naming the change only (an untracked file is never in a release).
 git clone -q "$root" "$work/clone"
-echo "// an edit not committed" >>"$work/clone/src/speedtest/driver.cpp"
+echo "/* an edit not committed */" >>"$work/clone/src/speedtest/driver.c"
 echo "an untracked file" >"$work/clone/web/stray.js"
 (cd "$work/clone" && scripts/release.sh "$work/from-clone") >"$work/out" 2>&1
 expect "a changed tracked file: refused" 1 $?
 expect "a changed tracked file: says which" \
     "scripts/release.sh: the tracked files differ from the last commit; commit or stash:
- M src/speedtest/driver.cpp" "$(cat "$work/out")"
+ M src/speedtest/driver.c" "$(cat "$work/out")"
 expect "a changed tracked file: no folder made, no work folder left" "" \
     "$(ls -d "$work/from-clone" "$work"/clone/build/release-work/* 2>/dev/null)"
 exit $((failures > 0))

@@ -30,7 +30,7 @@ NATIVE = BUILD + ["g++", "python3", "tmux", "dash", "zsh", "mksh", "fish", "busy
                   "man", "groff"]
 CROSS = ["qemu-s390x-static", "qemu-arm-static", "qemu-aarch64-static", "s390x-linux-gnu-ld",
          "arm-linux-gnueabihf-ld", "aarch64-linux-gnu-ld"]
-DOS_BUILD = BUILD + ["g++", "python3", "objcopy"]
+DOS_BUILD = BUILD + ["g++", "python3", "objcopy", "bcc", "ld86"]
 PROGRAMS = {
     "emulators": ["npm", "node"],
     "tests": NATIVE,

@@ -27,7 +27,7 @@ memsize=16
 core=normal
 cputype={cputype}
 fpu={fpu}
-cycles=fixed {cycles}
+cycles={cycles}
 [dos]
 {dos}
 [autoexec]
@@ -177,9 +177,9 @@ def held_run(setting, hold, sample_lines, ring_at_end=False):
 
 
 class Case:
-    def __init__(self, cputype, batch, check, fpu="true", dos="", press=None, cycles=3000):
+    def __init__(self, cputype, batch, check, fpu="true", dos="", press=None, cycles="fixed 3000"):
         self.cputype = cputype
-        self.batch = ["@echo off", "SETTLE"] + batch + IDLE
+        self.batch = batch
         self.check = check  # check(files seen) -> problems
         self.fpu = fpu
         self.dos = dos  # the [dos] settings
@@ -278,7 +278,7 @@ CASES = {
         whole_run_on("386 or later", mode="virtual-8086 iopl 3"), dos=EMM386)
        for cputype in ("386", "486")},
     # At the IBM PC/XT's speed.
-    "xt_speed_8086": Case("8086", ON_SCREEN, whole_run_on_screen("8086"), cycles=240),
+    "xt_speed_8086": Case("8086", ON_SCREEN, whole_run_on_screen("8086"), cycles="fixed 240"),
     # Ctrl+Break during a wait and during a count, with break checking on
     # and off; Ctrl+C during the last count, which leaves it unread.
     **{f"ctrl_break_in_{where}_break_{name}": Case(
@@ -296,7 +296,6 @@ CASES = {
 }
 SEEN = ("CPU.TXT", "X87.TXT", "SCREEN.BIN", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT",
         "AFTER.TXT", "NEXT.TXT", "HELD.TXT")
-SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
 # DOSBox-X's own crash as a program ends (a call through a null function
@@ -335,41 +334,50 @@ def retrying_emulator_crashes(attempt, say=print):
     return outcome, [f"the emulator crashed on its own in each of {ATTEMPTS} runs"]
 
 
-def attempt_case(case, node, dist, speedtst, pcstate):
-    """One run of case; (crash line or None, the files seen, finished)."""
-    folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
-    try:
-        drive = folder / "c"
-        drive.mkdir()
-        shutil.copy(speedtst, drive / "SPEEDTST.COM")
-        shutil.copy(pcstate, drive / "PCSTATE.COM")
-        for name, program in HELPERS.items():
-            (drive / name).write_bytes(program)
-        (drive / "EMPTY.TXT").write_bytes(b"")
-        (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
-        (folder / "dosbox-x.conf").write_text(
-            CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos,
-                          cycles=case.cycles))
-        sent = {name: (drive / name).read_bytes() for name in SENT}
-        press = ["--press", "HELD.TXT", case.press] if case.press else []
-        finished, crash = run_emulator([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                        str(folder / "dosbox-x.conf"), str(drive), *press,
-                                        *SEEN, *SENT])
-        seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
-                for name in SEEN + SENT}
-    finally:
-        shutil.rmtree(folder)
-    return crash, (finished, sent, seen)
+def run_batch(node, dist, files, batch, settings, seen_names, press=None, limit=90):
+    """Runs the lines of batch as RUN.BAT, after SETTLE and before IDLE, on
+    a drive C: holding files (name: bytes), in DOSBox-X with settings
+    (CONFIG's fields), made again while the emulator crashes on its own;
+    the problems of the run, and the files named in seen_names as the PC
+    left them (None for one it never wrote)."""
+    lines = ["@echo off", "SETTLE"] + batch + IDLE
+    sent = dict(files, **{"RUN.BAT": ("\r\n".join(lines) + "\r\n").encode("ascii")})
+
+    def attempt():
+        folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
+        try:
+            drive = folder / "c"
+            drive.mkdir()
+            for name, data in dict(HELPERS, **sent).items():
+                (drive / name).write_bytes(data)
+            (folder / "dosbox-x.conf").write_text(CONFIG.format(**settings))
+            keys = ["--press", "HELD.TXT", press] if press else []
+            finished, crash = run_emulator(
+                [node, str(HERE / "dosbox_x_run.cjs"), dist, str(folder / "dosbox-x.conf"),
+                 str(drive), "--limit", str(limit), *keys, *seen_names, *sent],
+                timeout=limit + 60)
+            seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
+                    for name in list(seen_names) + list(sent)}
+        finally:
+            shutil.rmtree(folder)
+        return crash, (finished, seen)
+
+    (finished, seen), problems = retrying_emulator_crashes(attempt)
+    if problems:
+        return problems, None
+    problems = [] if finished else ["the batch file did not get to its end"]
+    problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
+                 for name, data in sent.items() if seen[name] != data]  # read back whole
+    return problems, seen
 
 
 def run_case(case, node, dist, speedtst, pcstate):
-    (finished, sent, seen), problems = retrying_emulator_crashes(
-        lambda: attempt_case(case, node, dist, speedtst, pcstate))
-    if problems:
+    files = {"SPEEDTST.COM": Path(speedtst).read_bytes(), "PCSTATE.COM": Path(pcstate).read_bytes(),
+             "EMPTY.TXT": b""}
+    settings = {"cputype": case.cputype, "fpu": case.fpu, "dos": case.dos, "cycles": case.cycles}
+    problems, seen = run_batch(node, dist, files, case.batch, settings, SEEN, case.press)
+    if seen is None:
         return problems
-    problems = [] if finished else ["the batch file did not get to its end"]
-    problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
-                 for name, data in sent.items() if seen[name] != data]
     if seen["RC.TXT"] != b"exit 0\r\n":
         problems.append(f"exit code: {seen['RC.TXT']!r}")
     return problems + case.check(seen)

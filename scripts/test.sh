@@ -34,7 +34,7 @@ preset() {
 }
 
 native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-        tmux ncurses-bin perl man-db groff-base dash zsh mksh fish busybox strace)
+        tmux ncurses-bin perl man-db groff-base dash zsh mksh fish busybox strace bcc clang)
 
 # The emulators package of the web page, from the npm registry: the dos
 # suite runs SPEEDTST.COM in its DOSBox-X too (that test is skipped without
@@ -60,45 +60,28 @@ run_cpus() {
     local cpu
     for cpu in s390x armhf aarch64; do preset "$cpu"; done
 }
-suite dos cmake make g++ python3 dosbox ninja-build
+suite dos cmake make g++ bcc bin86 python3 dosbox ninja-build
 suite windows cmake make g++-mingw-w64-x86-64 wine wine64 tmux python3
 
 # The release files, checked and the Debian package tested; then built
-# again under another umask, locale and generator: the same bytes each time.
-suite release cmake g++ libncurses-dev dpkg-dev g++-mingw-w64-x86-64 nodejs npm \
-    python3 man-db groff-base lintian speedtest-cli dpkg-repack devscripts locales ninja-build
+# again under other umasks, locale, generator, clone and caller's settings,
+# two at once: the same bytes each time (tests/release/rebuilds.sh).
+suite release cmake g++ bcc bin86 make libncurses-dev dpkg-dev g++-mingw-w64-x86-64 nodejs npm \
+    python3 man-db groff-base lintian speedtest-cli dpkg-repack devscripts locales ninja-build git
 after[release]=emulators
 run_release() {
-    rm -rf build/release build/release-umask-077 build/release-umask-002 \
-        build/release-en_US build/release-ninja
+    rm -rf build/release build/release-again
     step scripts/release.sh build/release
     (cd build/release && step sha256sum --check SHA256SUMS)
     step tests/release/release_files.py build/release
+    step tests/release/release_texts_test.py
     step tests/release/folder_test.sh
+    step tests/release/deb_flags_test.sh
     step tests/package/package_test.sh build/release/speedtst_*.deb
-    step release_again build/release-umask-077 with_umask 077
-    step release_again build/release-umask-002 with_umask 002
-    step en_US_locale
-    step release_again build/release-en_US env LOCPATH="$PWD/build/locales" LC_ALL=en_US.UTF-8
-    step release_again build/release-ninja env CMAKE_GENERATOR=Ninja
-}
-release_again() { # FOLDER, a command that runs scripts/release.sh FOLDER its way
-    mkdir "$1" # an empty folder is taken as a new one
-    "${@:2}" scripts/release.sh "$1" >"$1.log" 2>&1 || { tail -20 "$1.log"; return 1; }
-    diff build/release/SHA256SUMS "$1/SHA256SUMS"
-}
-with_umask() { (umask "$1" && "${@:2}"); }
-# A locale that orders the release files' names unlike C (built here, as
-# the machine may have none but C).
-en_US_locale() {
-    mkdir -p build/locales && localedef -i en_US -f UTF-8 build/locales/en_US.UTF-8 || return 1
-    local c en_US
-    c=$(cd build/release && LC_ALL=C bash -c 'echo *')
-    en_US=$(cd build/release && LOCPATH="$PWD/../locales" LC_ALL=en_US.UTF-8 bash -c 'echo *')
-    [ "$c" != "$en_US" ] || { echo "en_US.UTF-8 orders the release files as C does: $c"; return 1; }
+    step tests/release/rebuilds.sh build/release
 }
 
-suite web cmake make g++ chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
+suite web cmake make g++ bcc bin86 chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
 after[web]=emulators
 run_web() {
     step web/build.sh

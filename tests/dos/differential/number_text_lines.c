@@ -5,7 +5,7 @@
 #include "lines.h"
 #include "number_boundaries.h"
 
-#define RANDOM_VALUES 1500
+#define RANDOM_VALUES 4000
 #define FRACTIONS_AT_EACH_EXPONENT 6
 
 static void put_number_line(Single value) {

@@ -11,8 +11,8 @@
 #include "platform/platform.h"
 #include "speedtest/single_arithmetic.h"
 
-#define NEAR_PAIRS 2500
-#define RANDOM_PAIRS 1000
+#define NEAR_PAIRS 6000
+#define RANDOM_PAIRS 3000
 
 static const u32 SPECIALS[] = {
     0x00000000L, 0x00000001L, 0x00000002L, 0x007FFFFFL, 0x00800000L, 0x00800001L,

@@ -1,19 +1,15 @@
-/* A differential program's 8086 build: its lines on standard output, then
-   exit code 0. */
+/* A differential program's 8086 build: the start-up code's call of the
+   speed test writes the program's lines, then ends with exit code 0. */
 #include "lines.h"
-#include "platform/dos/com_entry.h"
-#include "platform/dos/dos_calls.h"
-
-void write_out(const char* bytes, u16 length) {
-    dos_write(bytes, length);
-}
+#include "platform/platform.h"
+#include "speedtest/speed_test.h"
 
 void end_lines(void) {
     flush_lines();
     pc_terminate((u8)0);
 }
 
-void com_main(void) {
+void run_speed_test(void) {
     write_lines();
     end_lines();
 }

@@ -1,4 +1,5 @@
 // A differential program's native build: its lines on standard output.
+// The PC's pc_terminate is the end of the process.
 #include <cstdio>
 #include <cstdlib>
 

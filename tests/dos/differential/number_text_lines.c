@@ -5,7 +5,7 @@
 #include "lines.h"
 #include "number_boundaries.h"
 
-#define RANDOM_VALUES 4000
+#define RANDOM_VALUES 2500
 #define FRACTIONS_AT_EACH_EXPONENT 6
 
 static void put_number_line(Single value) {

@@ -266,6 +266,37 @@ stty_while_stopped_case() {
         "$(grep -ow -e icanon -e isig -e echo <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
 }
 
+# The bytes waiting unread on the pane's terminal.
+waiting_bytes() {
+    python3 -c 'import fcntl, os, struct, sys, termios
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0])' "$(pane_value '#{pane_tty}')"
+}
+
+# key kept: the key (the shell's end of file or a signal key) pressed in the
+# last count, then v=1: the shell survives, and its next command line gets
+# v=1 where the keys are kept (yes), or nothing of them.
+last_count_key_case() {
+    start_run_from_the_shell
+    local deadline=$((SECONDS + 20))
+    until [ "$(pane_rows | grep -c '^ [1-9]')" -ge 3 ]; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the third sample did not come"
+        sleep 0.05
+    done
+    # The run reads every key pressed in a wait at once: the first one left
+    # unread came in the last count, which goes on for most of a second.
+    until tm send-keys -t run "$1" && sleep 0.2 && [ "$(waiting_bytes)" -gt 0 ]; do
+        [ -e "/proc/$(program_pid)" ] || fail_now "no key was left unread by the last count"
+    done
+    tm send-keys -t run -l v=1
+    wait_program_gone
+    shell_do '2; echo "[$v]" >kept.txt' "$work/kept.done"
+    local expected="[2]"
+    [ "$2" = yes ] && expected="[12]"
+    check "the next command line whole, with the keys left for it" "$expected" \
+        "$(cat "$work/kept.txt")"
+}
+
 # Killed by SIGKILL, which leaves the run's settings on the terminal: a
 # shell that puts nothing back (dash) still reads its lines, and stty sane
 # mends the terminal.
@@ -348,6 +379,8 @@ tstp_bg_to_the_end) stopped_then_bg_case TSTP ;;
 stty_while_stopped) stty_while_stopped_case TSTP ;;
 stty_while_stopped_by_sigstop) stty_while_stopped_case STOP ;;
 kill) kill_case ;;
+eof_in_the_last_count) last_count_key_case C-d yes ;;
+interrupt_in_the_last_count) last_count_key_case C-c yes ;;
 setsid) setsid_case ;;
 options) options_case ;;
 tstp_then_fg) fg_case TSTP ;;

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "keys_left.h"
 #include "signal_actions.h"
 #include "signals_held_back.h"
 #include "terminfo.h"
@@ -170,13 +171,17 @@ void take_terminal() {
 // The settings found go back wherever the terminal still holds the run's,
 // also from the background, where a shell that puts nothing back after a
 // stop left them. Settings someone else made since are theirs. TCSANOW
-// keeps keys typed during the run for whatever reads the terminal next.
+// keeps keys typed during the run for whatever reads the terminal next,
+// all but its end of file and signal keys; in the background the keys
+// waiting are the foreground job's.
 void give_terminal_back() {
     if (!settings_changed) return;
     settings_changed = 0;
     termios now{};
     if (tcgetattr(terminal.fd, &now) != 0 || !holds_run_settings(now)) return;
     keep_characters_of(now);
+    if (in_foreground(terminal.fd))
+        posix_keys_left::drop_shell_controls(terminal.fd, found_settings);
     set_terminal(found_settings);
 }
 

@@ -266,6 +266,31 @@ stty_while_stopped_case() {
         "$(grep -ow -e icanon -e isig -e echo <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
 }
 
+# how: the run stopped by SIGSTOP and continued, with bg or (while the
+# shell's line editor waits at its prompt) with kill -CONT from outside;
+# once it has ended in the background, a line edited at the prompt with the
+# cursor keys runs as edited: the line editor's own settings were left
+# alone, and nothing typed or answered by the terminal shows raw.
+editor_after_stop_case() {
+    start_run_from_the_shell
+    kill -s STOP "$(program_pid)"
+    program_wait_state T 10
+    wait_for_prompt
+    if [ "$1" = bg ]; then shell_type bg; else kill -s CONT "$(program_pid)"; fi
+    wait_program_gone
+    tm send-keys -t run -l "echo abc"
+    tm send-keys -t run Left Left
+    tm send-keys -t run -l X
+    tm send-keys -t run Enter
+    local deadline=$((SECONDS + 10))
+    until pane_rows | grep -qx aXbc; do
+        [ "$SECONDS" -ge "$deadline" ] && break
+        sleep 0.05
+    done
+    check "the line ran as edited" yes "$(pane_rows | grep -qx aXbc && echo yes)"
+    check "nothing shown raw" "" "$(pane_rows -S - | grep -F '^[')"
+}
+
 # The bytes waiting unread on the pane's terminal.
 waiting_bytes() {
     python3 -c 'import fcntl, os, struct, sys, termios
@@ -379,6 +404,8 @@ tstp_bg_to_the_end) stopped_then_bg_case TSTP ;;
 stty_while_stopped) stty_while_stopped_case TSTP ;;
 stty_while_stopped_by_sigstop) stty_while_stopped_case STOP ;;
 kill) kill_case ;;
+editor_after_stop_and_bg) editor_after_stop_case bg ;;
+editor_after_stop_and_cont) editor_after_stop_case cont ;;
 eof_in_the_last_count) last_count_key_case C-d yes ;;
 interrupt_in_the_last_count) last_count_key_case C-c yes ;;
 setsid) setsid_case ;;

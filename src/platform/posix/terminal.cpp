@@ -127,10 +127,13 @@ void set_terminal(const termios& settings) {
 // Ctrl+V and Ctrl+O are keys, and Ctrl+S holds no output. Enter stays a
 // line end and a read waits for a byte, so that a shell that puts nothing
 // back after a SIGKILL can still read its lines; the key poll looks before
-// it reads.
+// it reads. ECHONL does nothing without ICANON: it tells the run's settings
+// from a line editor's mode made from them (busybox sh turns it off), which
+// the editor puts back itself.
 termios run_settings_of(const termios& found) {
     termios run = found;
     run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
+    run.c_lflag |= ECHONL;
     run.c_iflag &= ~IXON;
     run.c_cc[VMIN] = 1;
     run.c_cc[VTIME] = 0;

@@ -99,12 +99,21 @@ wait_program_gone() {
     done
 }
 
-# The shell started, its settings saved in stty.before, and the program run
-# from it on the terminal until its first sample is on the screen.
+# The program's command line: with the call shim's variables named (see
+# call_shim.cpp), it runs with the shim loaded.
+program_command() {
+    local words=()
+    [ "$#" -gt 0 ] && words=(ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$SPEEDTEST_CALL_SHIM" "$@")
+    printf '%q ' "${words[@]}" "$program"
+}
+
+# [shim variables...]: the shell started, its settings saved in stty.before,
+# and the program run from it on the terminal until its first sample is on
+# the screen.
 start_run_from_the_shell() {
     shell_start
     shell_do "stty -g >stty.before" "$work/before.done"
-    shell_type "$(printf '%q' "$program")"
+    shell_type "$(program_command "$@")"
     wait_program_pid
     wait_for_screen '^ [1-9]' "a sample"
 }
@@ -291,6 +300,34 @@ editor_after_stop_case() {
     check "nothing shown raw" "" "$(pane_rows -S - | grep -F '^[')"
 }
 
+# A key found by the run's look at the terminal, and the run stopped and
+# sent on with bg before it reads the key: the read in the background fails
+# and the run goes on to its end there, never stopped by the terminal.
+key_read_in_the_background_case() {
+    start_run_from_the_shell SHIM_HOLD_KEY="$work/key.found"
+    tm send-keys -t run -l k
+    local deadline=$((SECONDS + 10))
+    until [ -e "$work/key.found" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the key was not found"
+        sleep 0.05
+    done
+    kill -s STOP "$(program_pid)"
+    program_wait_state T 10
+    tm send-keys -t run BSpace # the key, left for the shell
+    shell_type bg
+    wait_for_screen '&$' "the job sent on"
+    local state stopped=""
+    deadline=$((SECONDS + 30))
+    while state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null) && [ "$state" != Z ]; do
+        [ "$state" = T ] && stopped=yes && break
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the run did not end"
+        sleep 0.05
+    done
+    check "never stopped in the background" "" "$stopped"
+    check "the rating written in the background" yes \
+        "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
+}
+
 # The bytes waiting unread on the pane's terminal.
 waiting_bytes() {
     python3 -c 'import fcntl, os, struct, sys, termios
@@ -298,11 +335,11 @@ fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
 print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0])' "$(pane_value '#{pane_tty}')"
 }
 
-# key kept: the key (the shell's end of file or a signal key) pressed in the
-# last count, then v=1: the shell survives, and its next command line gets
-# v=1 where the keys are kept (yes), or nothing of them.
+# key kept [shim variables...]: the key (the shell's end of file or a signal
+# key) pressed in the last count, then v=1: the shell survives, and its next
+# command line gets v=1 where the keys are kept (yes), or nothing of them.
 last_count_key_case() {
-    start_run_from_the_shell
+    start_run_from_the_shell "${@:3}"
     local deadline=$((SECONDS + 20))
     until [ "$(pane_rows | grep -c '^ [1-9]')" -ge 3 ]; do
         [ "$SECONDS" -ge "$deadline" ] && fail_now "the third sample did not come"
@@ -316,7 +353,7 @@ last_count_key_case() {
     tm send-keys -t run -l v=1
     wait_program_gone
     shell_do '2; echo "[$v]" >kept.txt' "$work/kept.done"
-    local expected="[2]"
+    local expected="[]"
     [ "$2" = yes ] && expected="[12]"
     check "the next command line whole, with the keys left for it" "$expected" \
         "$(cat "$work/kept.txt")"
@@ -404,10 +441,12 @@ tstp_bg_to_the_end) stopped_then_bg_case TSTP ;;
 stty_while_stopped) stty_while_stopped_case TSTP ;;
 stty_while_stopped_by_sigstop) stty_while_stopped_case STOP ;;
 kill) kill_case ;;
+key_read_in_the_background) key_read_in_the_background_case ;;
 editor_after_stop_and_bg) editor_after_stop_case bg ;;
 editor_after_stop_and_cont) editor_after_stop_case cont ;;
 eof_in_the_last_count) last_count_key_case C-d yes ;;
 interrupt_in_the_last_count) last_count_key_case C-c yes ;;
+eof_in_the_last_count_kept_nowhere) last_count_key_case C-d no SHIM_NO_PUT_BACK=1 ;;
 setsid) setsid_case ;;
 options) options_case ;;
 tstp_then_fg) fg_case TSTP ;;

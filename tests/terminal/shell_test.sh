@@ -107,11 +107,13 @@ program_command() {
     printf '%q ' "${words[@]}" "$program"
 }
 
-# [shim variables...]: the shell started, its settings saved in stty.before,
-# and the program run from it on the terminal until its first sample is on
-# the screen.
+# [shim variables...]: the shell started, its settings (with $first_stty
+# set, when given) saved in stty.before, and the program run from it on the
+# terminal until its first sample is on the screen.
+first_stty=""
 start_run_from_the_shell() {
     shell_start
+    [ -n "$first_stty" ] && shell_do "stty $first_stty" "$work/first_stty.done"
     shell_do "stty -g >stty.before" "$work/before.done"
     shell_type "$(program_command "$@")"
     wait_program_pid
@@ -119,7 +121,9 @@ start_run_from_the_shell() {
 }
 
 # signal: stopped from outside, brought back with fg: the keyboard is the
-# program's again, and the run goes on to its end with the terminal as it was.
+# program's again, and the run goes on to its end with the terminal as it
+# was. (With flow control off first, the shell's own settings differ from
+# the run's in their local flags alone.)
 fg_case() {
     start_run_from_the_shell
     kill -s "$1" "$(program_pid)"
@@ -253,6 +257,9 @@ stopped_then_bg_case() {
         "$(cat "$work/stty.after")"
     check "the rating written in the background" yes \
         "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
+    check "no part of a rating line written on its own" "" \
+        "$(pane_rows -S - | grep -E '^(\$ )?[MT]' |
+            grep -vxE '(\$ )?(More than 32|The Speed is About +[0-9]+)')"
 }
 
 # Stopped, its terminal's keys set anew (stty), brought back with fg: the
@@ -451,6 +458,7 @@ setsid) setsid_case ;;
 options) options_case ;;
 tstp_then_fg) fg_case TSTP ;;
 stop_then_fg) fg_case STOP ;;
+stop_then_fg_without_flow_control) first_stty=-ixon fg_case STOP ;;
 tstp_bg_then_fg) bg_then_fg_case ;;
 background_redirected) background_case /dev/zero out.txt ;;
 background_output_to_terminal) background_case /dev/zero tty ;;

@@ -1,40 +1,30 @@
 // BARECLK.COM: four one-second counts of bare time-of-day calls (function
-// 2Ch), each from one change of the rounded second to the next, as the
-// counted loop of SPEEDTST.COM runs; one count a line on standard output.
+// 2Ch), each from one change of the second to the next; one count a line on
+// standard output. The yardstick of a counted pass: the call and nothing
+// else, not even the rounding.
 #include <cstdint>
 
 #include "platform/dos/com_start.h"
 
 namespace {
 
-// Calls of function 2Ch until the second of the time of day, rounded half
-// up (the edge the time text moves on), differs from mark; how many found
-// it unchanged. Written out, so that no choice of the compiler's counts.
-uint32_t count_calls_while(uint8_t mark) {
-    uint32_t count = 0;
+// Calls of function 2Ch until the second differs from second; how many
+// found it unchanged. second becomes the new one. Written out, so that no
+// choice of the compiler's counts: four instructions beside the call.
+uint32_t calls_while_unchanged(uint8_t& second) {
+    uint32_t count = 0xFFFFFFFF;
+    uint16_t dx;
     asm volatile("1:\n\t"
+                 "incl %[count]\n\t"
                  "movb $0x2C, %%ah\n\t"
                  "int $0x21\n\t"
-                 "cmpb $50, %%dl\n\t"
-                 "cmc\n\t"
-                 "adcb $0, %%dh\n\t" // the second, plus 1 from 50 hundredths on
                  "cmpb %%dh, %b[mark]\n\t"
-                 "jne 2f\n\t"
-                 "incl %[count]\n\t"
-                 "jmp 1b\n"
-                 "2:"
-                 : [count] "+r"(count)
-                 : [mark] "q"(mark)
-                 : "eax", "ecx", "edx", "cc");
+                 "je 1b"
+                 : [count] "+r"(count), "=&d"(dx)
+                 : [mark] "q"(second)
+                 : "eax", "ecx", "cc");
+    second = static_cast<uint8_t>(dx >> 8);
     return count;
-}
-
-uint8_t rounded_second() {
-    uint16_t ax = 0x2C00;
-    uint16_t cx;
-    uint16_t dx;
-    asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=d"(dx) : : "cc");
-    return static_cast<uint8_t>((dx >> 8) + ((dx & 0xFF) >= 50));
 }
 
 void write_line(uint32_t count) {
@@ -59,8 +49,10 @@ void write_line(uint32_t count) {
 
 void com_main() {
     for (int sample = 0; sample < 4; ++sample) {
-        count_calls_while(rounded_second()); // to the next edge
-        write_line(count_calls_while(rounded_second()));
+        uint8_t second = 0xFF; // no second: the first call reads the present one
+        calls_while_unchanged(second);
+        calls_while_unchanged(second); // to the next change
+        write_line(calls_while_unchanged(second));
     }
     asm volatile("int $0x21" : : "a"(uint16_t{0x4C00}));
     __builtin_unreachable();

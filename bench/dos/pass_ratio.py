@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """BARECLK.COM and SPEEDTST.COM taking turns in one DOSBox at a fixed
-number of cycles; prints the counts and the cost of a counted pass as a
-ratio to a bare time-of-day call (bare calls a second / passes a second,
-from the medians).
+number of cycles, at each of the speeds measured; prints the counts and the
+cost of a counted pass as a ratio to a bare time-of-day call (bare calls a
+second / passes a second, from the medians).
 
 usage: pass_ratio.py DOSBOX SPEEDTST.COM BARECLK.COM [RUNS]
 """
@@ -11,12 +11,14 @@ import shutil
 import statistics
 import sys
 import tempfile
+from concurrent.futures import ThreadPoolExecutor
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent.parent / "tests" / "dos"))
 import headless_dosbox  # noqa: E402
 
-CYCLES = 3000
+# The speed the figures are given at, and the IBM PC/XT's and PC/AT's.
+SPEEDS = (3000, 240, 750)
 
 
 def counts(path, with_report):
@@ -24,9 +26,8 @@ def counts(path, with_report):
     return [float(line) for line in lines[:4]] if with_report else [float(v) for v in lines if v]
 
 
-def main():
-    dosbox, speedtst, bareclk = sys.argv[1:4]
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+def measure(dosbox, speedtst, bareclk, cycles, runs):
+    """The bare calls' and the counted passes' counts at cycles."""
     folder = Path(tempfile.mkdtemp(prefix="pass-ratio-"))
     try:
         drive = headless_dosbox.drive_in(folder)
@@ -36,21 +37,35 @@ def main():
         for run in range(runs):
             batch += [f"BARECLK > BARE{run}.TXT", f"SPEEDTST > PASS{run}.TXT"]
         batch.append("exit")
-        headless_dosbox.run(dosbox, folder, batch, headless_dosbox.config(f"fixed {CYCLES}"),
-                            60 + 20 * runs)
+        headless_dosbox.run(dosbox, folder, batch, headless_dosbox.config(f"fixed {cycles}"),
+                            120 + 40 * runs)
         bare = [c for run in range(runs) for c in counts(drive / f"BARE{run}.TXT", False)]
         passes = [c for run in range(runs) for c in counts(drive / f"PASS{run}.TXT", True)]
     finally:
         shutil.rmtree(folder)
-    print(f"cycles=fixed {CYCLES}, {runs} runs of each")
-    print("bare 2Ch calls a second:", " ".join(f"{c:.0f}" for c in bare))
-    print("counted passes a second:", " ".join(f"{c:.0f}" for c in passes))
+    return bare, passes
+
+
+def report(cycles, runs, bare, passes):
+    print(f"cycles=fixed {cycles}, {runs} runs of each")
+    print("  bare 2Ch calls a second:", " ".join(f"{c:.0f}" for c in bare))
+    print("  counted passes a second:", " ".join(f"{c:.0f}" for c in passes))
     # Medians: a second spans 18 or 19 clock ticks, and DOSBox's first
     # second may be slow while it starts.
     bare_median = statistics.median(bare)
     pass_median = statistics.median(passes)
-    print(f"medians: {bare_median:.0f} bare calls, {pass_median:.0f} passes; "
+    print(f"  medians: {bare_median:.0f} bare calls, {pass_median:.0f} passes; "
           f"a counted pass costs {bare_median / pass_median:.3f} bare calls")
+
+
+def main():
+    dosbox, speedtst, bareclk = sys.argv[1:4]
+    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    with ThreadPoolExecutor(len(SPEEDS)) as pool:
+        measured = list(pool.map(lambda cycles: measure(dosbox, speedtst, bareclk, cycles, runs),
+                                 SPEEDS))
+    for cycles, (bare, passes) in zip(SPEEDS, measured):
+        report(cycles, runs, bare, passes)
     return 0
 
 

@@ -44,7 +44,7 @@ IDLE = ["echo done> DONE.TXT", ":idle", "pause > NUL", "goto idle"]
 # int 20h. A program that writes a file and ends in this DOSBox-X's first
 # moments now and then crashes it ("null function or function signature
 # mismatch" in DOS_CloseFile, from DOS_Terminate): 5 runs of 60 on an 8086,
-# none of 60 after this wait.
+# none of 60 after this wait. A crash later on is run again (EMULATOR_CRASH).
 SETTLE = bytes.fromhex(
     "ba3200"  # mov dx, 50
     "b9ffff"  # 1: mov cx, 0FFFFh
@@ -92,11 +92,12 @@ A_THEN_CTRL_C = "65/341,67"
 # look at what the run left (the hold notes the keyboard buffer as the
 # program ends: DOSBox-X's shell empties it before the next command) and a
 # next command that asks DOS for a key, where any DOS acts on a break left
-# pending.
-def held_run(setting, hold, sample_lines):
+# pending. With the ring at its end, the keys typed wrap round the keyboard
+# buffer's ring.
+def held_run(setting, hold, sample_lines, ring_at_end=False):
     return [f"PCSTATE {setting}", "PCSTATE SAVE BEFORE.TXT",
-            f"PCSTATE {hold} {sample_lines}"] + exit_code_by_batch() + [
-        "PCSTATE SAVE AFTER.TXT", "PCSTATE CONSOLE NEXT.TXT"]
+            f"PCSTATE {hold} {sample_lines}"] + (["PCSTATE RINGEND"] if ring_at_end else []) + \
+        exit_code_by_batch() + ["PCSTATE SAVE AFTER.TXT", "PCSTATE CONSOLE NEXT.TXT"]
 
 
 class Case:
@@ -136,10 +137,11 @@ def runs_in_virtual_8086_mode(seen):
     return problems
 
 
-def break_left_nothing(checking, keystrokes_left=""):
+def break_left_nothing(checking, keystrokes_left="", from_ring_end=False):
     """A whole transcript and nothing more, the vectors and the break
     setting as before, no Ctrl+C or Ctrl+Break keystroke left in the BIOS
-    buffer but the other keys, and the next command run to its end."""
+    buffer but the other keys (from the ring's last word on), and the next
+    command run to its end."""
     def check(seen):
         if seen["HELD.TXT"] is None:
             return ["the run was never held for the key"]
@@ -154,6 +156,11 @@ def break_left_nothing(checking, keystrokes_left=""):
         if after.fields["left"] != "at exit" + keystrokes_left:
             problems.append(f"keystrokes left: {after.fields['left']!r}, "
                             f"not {'at exit' + keystrokes_left!r}")
+        if from_ring_end:
+            start, end, *_, head = after.fields["ring"].split()
+            if int(head, 16) != int(end, 16) - 2:
+                problems.append(f"the keys left begin at {head}, not at the last word of the "
+                                f"ring from {start} to {end}")
         if seen["NEXT.TXT"] != b"console asked\r\n":
             problems.append(f"the next command did not run to its end: {seen['NEXT.TXT']!r}")
         return problems
@@ -180,13 +187,54 @@ CASES = {
         "386", held_run(setting, "HOLDCOUNT", 3), break_left_nothing(checking, " 1E61"),
         press=A_THEN_CTRL_C)
        for name, setting, checking in BREAK_SETTINGS},
+    # The a at the ring's last word, the Ctrl+C at its first.
+    "ctrl_c_in_last_count_ring_wraps": Case(
+        "386", held_run("BREAK", "HOLDCOUNT", 3, ring_at_end=True),
+        break_left_nothing("1", " 1E61", from_ring_end=True), press=A_THEN_CTRL_C),
 }
 SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT", "AFTER.TXT", "NEXT.TXT",
         "HELD.TXT")
 SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
 
 
-def run_case(case, node, dist, speedtst, pcstate):
+# DOSBox-X's own crash as a program ends (a call through a null function
+# pointer in DOS_CloseFile, from DOS_Terminate): the run is made again, at
+# most ATTEMPTS times in all. Nothing the program wrote or returned is
+# looked at for it.
+EMULATOR_CRASH = "DOSBox-X crashed: RuntimeError: null function or function signature mismatch, in "
+CRASHED = 3  # dosbox_x_run.cjs's exit code when the emulator crashed
+ATTEMPTS = 3
+
+
+def run_emulator(command, timeout=150):
+    """Runs command (dosbox_x_run.cjs); whether the batch file finished, and
+    the crash line when the emulator crashed as it does on its own."""
+    result = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True, timeout=timeout)
+    lines = result.stderr.splitlines()
+    crash = next((line for line in lines if line.startswith(EMULATOR_CRASH)), None)
+    if result.returncode == CRASHED and crash is not None:
+        return False, crash
+    sys.stderr.write(result.stderr)
+    return result.returncode == 0, None
+
+
+def retrying_emulator_crashes(attempt, say=print):
+    """attempt() -> (crash line or None, outcome), made again while the
+    emulator crashes on its own, ATTEMPTS times at most; the last outcome,
+    and the problems."""
+    for number in range(1, ATTEMPTS + 1):
+        crash, outcome = attempt()
+        if crash is None:
+            return outcome, []
+        say(f"{crash} (the emulator's own fault): "
+            + (f"run {number} of {ATTEMPTS}, running it again" if number < ATTEMPTS
+               else f"run {number} of {ATTEMPTS}, no more"))
+    return outcome, [f"the emulator crashed on its own in each of {ATTEMPTS} runs"]
+
+
+def attempt_case(case, node, dist, speedtst, pcstate):
+    """One run of case; (crash line or None, the files seen, finished)."""
     folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
     try:
         drive = folder / "c"
@@ -200,14 +248,21 @@ def run_case(case, node, dist, speedtst, pcstate):
             CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
         sent = {name: (drive / name).read_bytes() for name in SENT}
         press = ["--press", "HELD.TXT", case.press] if case.press else []
-        finished = subprocess.run([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                   str(folder / "dosbox-x.conf"), str(drive), *press, *SEEN,
-                                   *SENT],
-                                  timeout=150).returncode == 0
+        finished, crash = run_emulator([node, str(HERE / "dosbox_x_run.cjs"), dist,
+                                        str(folder / "dosbox-x.conf"), str(drive), *press,
+                                        *SEEN, *SENT])
         seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
                 for name in SEEN + SENT}
     finally:
         shutil.rmtree(folder)
+    return crash, (finished, sent, seen)
+
+
+def run_case(case, node, dist, speedtst, pcstate):
+    (finished, sent, seen), problems = retrying_emulator_crashes(
+        lambda: attempt_case(case, node, dist, speedtst, pcstate))
+    if problems:
+        return problems
     problems = [] if finished else ["the batch file did not get to its end"]
     problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
                  for name, data in sent.items() if seen[name] != data]

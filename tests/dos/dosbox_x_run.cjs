@@ -10,6 +10,9 @@
 //   emulator's key numbers), one group after the other, goes down in the
 //   order given and comes up in the reverse order, as a hand presses Ctrl
 //   and then C.
+// Ends with 0 once the batch file has finished, with 3 when the emulator
+// itself crashed (a trap in its WebAssembly code: told on one line, with
+// the functions it was in), with 1 otherwise.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -26,6 +29,33 @@ const dist = path.resolve(distArgument);
 require(path.join(dist, "emulators.js"));
 const emulators = globalThis.emulators;
 emulators.pathPrefix = dist + "/";
+
+const CRASHED = 3;
+
+// The emulator's function names, by their index in its WebAssembly module.
+function functionNames() {
+  const names = new Map();
+  for (const line of fs.readFileSync(path.join(dist, "wdosbox-x.js.symbols"), "utf8").split("\n")) {
+    const colon = line.indexOf(":");
+    if (colon > 0) names.set(line.slice(0, colon), line.slice(colon + 1).replace(/\(.*/, ""));
+  }
+  return names;
+}
+
+function endWith(error) {
+  if (error instanceof WebAssembly.RuntimeError) {
+    const names = functionNames();
+    const frames = [...String(error.stack).matchAll(/wasm-function\[(\d+)\]/g)]
+      .slice(0, 4)
+      .map(([, index]) => names.get(index) || `wasm-function[${index}]`);
+    console.error(`DOSBox-X crashed: RuntimeError: ${error.message}, in ${frames.join(" <- ")}`);
+    process.exit(CRASHED);
+  }
+  console.error(error);
+  process.exit(1);
+}
+// The emulator's main loop runs from timers: its traps reach no caller.
+process.on("uncaughtException", endWith);
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -69,7 +99,4 @@ async function main() {
   process.exit(0);
 }
 
-main().catch((error) => {
-  console.error(error);
-  process.exit(1);
-});
+main().catch(endWith);

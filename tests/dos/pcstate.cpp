@@ -28,9 +28,11 @@
 //                       create HELD.TXT, then wait until Ctrl+Break or Ctrl+C
 //                       reaches the BIOS, and let the poll go on; note the
 //                       keystrokes waiting in the BIOS buffer when the
-//                       program ends, for SAVE
+//                       program ends, and where they begin, for SAVE
 //   PCSTATE HOLDCOUNT n the same in a count: at the 50th time query in a row
 //                       with no key poll or write between
+//   PCSTATE RINGEND     empty the BIOS keyboard buffer with its head and tail
+//                       at the ring's last word: the next keys typed wrap
 //   PCSTATE TYPE n      stay resident, and once n lines are written to handle 1
 //                       put a, Ctrl+C, the Ctrl+Break entry and b into the
 //                       BIOS keyboard buffer, as if typed during the count
@@ -217,6 +219,7 @@ struct Hold {
     uint16_t previous16_segment;
     uint16_t left_bytes; // of left: the keyboard buffer as the program ended
     uint16_t left[16];
+    uint16_t left_head; // the buffer's head as the program ended
 };
 Hold hold;
 char held_file[] = "HELD.TXT";
@@ -279,6 +282,7 @@ asm(".text\n"
     "movw $0x40, %ax\n\t"
     "movw %ax, %ds\n\t"
     "movw 0x1A, %si\n\t"
+    "movw %si, %cs:hold+50\n\t"
     "xorw %di, %di\n"
     "1:\n\t"
     "cmpw 0x1C, %si\n\t"
@@ -387,8 +391,8 @@ static_assert(__builtin_offsetof(Hold, done) == 1 && __builtin_offsetof(Hold, af
                   __builtin_offsetof(Hold, previous16_offset) == 12 &&
                   __builtin_offsetof(Hold, left_bytes) == 16 &&
                   __builtin_offsetof(Hold, left) == 18 && sizeof(Hold::left) == 32 &&
-                  HOLD_IN_WAIT == 1 && HOLD_IN_COUNT == 2 && TYPE_AFTER_LINES == 3 &&
-                  TIME_QUERIES_IN_A_COUNT == 50,
+                  __builtin_offsetof(Hold, left_head) == 50 && HOLD_IN_WAIT == 1 &&
+                  HOLD_IN_COUNT == 2 && TYPE_AFTER_LINES == 3 && TIME_QUERIES_IN_A_COUNT == 50,
               "the offsets and values that the hold's code uses");
 
 extern "C" char __stack_top[];
@@ -554,6 +558,17 @@ void put_keys() {
     asm volatile("sti");
 }
 
+void empty_ring_at_its_end() {
+    const uint16_t last = static_cast<uint16_t>(peek_word(0x40, 0x82) - 2);
+    asm volatile("cli");
+    static const uint16_t head_and_tail[] = {0x1A, 0x1C};
+    for (const uint16_t at : head_and_tail) {
+        poke(0x40, at, static_cast<uint8_t>(last));
+        poke(0x40, static_cast<uint16_t>(at + 1), static_cast<uint8_t>(last >> 8));
+    }
+    asm volatile("sti");
+}
+
 void save(const char* file) {
     uint16_t dx;
     uint16_t ax = 0x3300;
@@ -606,6 +621,13 @@ void save(const char* file) {
             put(' ');
             put_hex(peek_word(segment, static_cast<uint16_t>(left + at)), 4);
         }
+        end_line();
+        put("ring ");
+        put_hex(peek_word(0x40, 0x80), 4);
+        put(' ');
+        put_hex(peek_word(0x40, 0x82), 4);
+        put(" head at exit ");
+        put_hex(peek_word(segment, static_cast<uint16_t>(offset_of(&hold) + 50)), 4);
         end_line();
     }
 
@@ -711,7 +733,8 @@ void set_vector(uint8_t number, void (*handler)()) {
                 peek_word(0, 0x16 * 4),
                 peek_word(0, 0x16 * 4 + 2),
                 0,
-                {}};
+                {},
+                0};
     set_vector(0x21, hold21_entry);
     set_vector(0x16, hold16_entry);
     const uint16_t paragraphs = static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4);
@@ -914,6 +937,8 @@ void com_main() {
         video(0x0501, 0, 0, 0);
     else if (is(command, "KEYS"))
         put_keys();
+    else if (is(command, "RINGEND"))
+        empty_ring_at_its_end();
     else if (is(command, "BASICKBD"))
         poke(0x40, 0x96, static_cast<uint8_t>(peek(0x40, 0x96) & ~0x10));
     else if (is(command, "WATCH"))

@@ -231,7 +231,7 @@ bool screen_resized() {
         learn_mode(now);
         keep_cells_for(old);
     }
-    if (in_background()) return resized;
+    if (in_background()) return resized; // saves drawing what flush would drop
     if (resized || lost || drawing_held_back) draw_everything();
     return resized;
 }

@@ -262,8 +262,9 @@ stopped_then_bg_case() {
             grep -vxE '(\$ )?(More than 32|The Speed is About +[0-9]+)')"
 }
 
-# Stopped, its terminal's keys set anew (stty), brought back with fg: the
-# run puts back the settings as the user left them, not those it found first.
+# Stopped, its terminal's keys and a flag set anew (stty), brought back with
+# fg: the run puts back the settings as the user left them, not those it
+# found first.
 stty_while_stopped_case() {
     shell_start
     shell_type "$(printf '%q' "$program")"
@@ -271,13 +272,14 @@ stty_while_stopped_case() {
     wait_for_screen '^ [1-9]' "a sample"
     kill -s "$1" "$(program_pid)"
     program_wait_state T 10
-    shell_do "stty intr ^X erase ^H" "$work/stty.done"
+    shell_do "stty intr ^X erase ^H -echoe" "$work/stty.done"
     shell_type fg
     wait_program_gone
     local after
     after=$(pane_stty_a)
     check "the keys set while stopped" "intr = ^X; erase = ^H;" \
         "$(grep -oE '\<(intr|erase) = [^;]*;' <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
+    check "the flag set while stopped" yes "$(grep -qw -- -echoe <<<"$after" && echo yes)"
     check "the line editing and signal keys on" "isig icanon echo" \
         "$(grep -ow -e icanon -e isig -e echo <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
 }
@@ -335,13 +337,6 @@ key_read_in_the_background_case() {
         "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
 }
 
-# The bytes waiting unread on the pane's terminal.
-waiting_bytes() {
-    python3 -c 'import fcntl, os, struct, sys, termios
-fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
-print(struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0])' "$(pane_value '#{pane_tty}')"
-}
-
 # key kept [shim variables...]: the key (the shell's end of file or a signal
 # key) pressed in the last count, then v=1: the shell survives, and its next
 # command line gets v=1 where the keys are kept (yes), or nothing of them.
@@ -352,11 +347,9 @@ last_count_key_case() {
         [ "$SECONDS" -ge "$deadline" ] && fail_now "the third sample did not come"
         sleep 0.05
     done
-    # The run reads every key pressed in a wait at once: the first one left
-    # unread came in the last count, which goes on for most of a second.
-    until tm send-keys -t run "$1" && sleep 0.2 && [ "$(waiting_bytes)" -gt 0 ]; do
-        [ -e "/proc/$(program_pid)" ] || fail_now "no key was left unread by the last count"
-    done
+    # The count after the third sample is the last.
+    python3 "$here/type_until_left.py" "$work/tmux.sock" "$(pane_value '#{pane_tty}')" "$1" \
+        "$(program_pid)" || fail_now "no key was left unread by the last count"
     tm send-keys -t run -l v=1
     wait_program_gone
     shell_do '2; echo "[$v]" >kept.txt' "$work/kept.done"

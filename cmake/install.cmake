@@ -10,6 +10,7 @@ string(REPLACE "\n \n" "\n .\n" permission "${permission}")
 file(WRITE ${PROJECT_BINARY_DIR}/copyright
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: ${PROJECT_NAME}
+Upstream-Contact: ${SPEEDTEST_MAINTAINER}
 
 Files: *
 Copyright: 2026 the speedtest developers
@@ -36,7 +37,9 @@ add_custom_target(speedtst_man_page
   BYPRODUCTS ${man_page}
   VERBATIM)
 speedtest_compressed_file(${man_page} ${PROJECT_BINARY_DIR}/speedtst.1)
-speedtest_compressed_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/changelog)
+# The changelog signed by the maintainer.
+configure_file(${PROJECT_SOURCE_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/doc/changelog @ONLY)
+speedtest_compressed_file(${PROJECT_BINARY_DIR}/doc/changelog ${PROJECT_BINARY_DIR}/changelog)
 add_custom_target(speedtst_documents ALL
   DEPENDS ${PROJECT_BINARY_DIR}/speedtst.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
 add_dependencies(speedtst_documents speedtst_man_page)
@@ -62,7 +65,7 @@ set(CPACK_SPEEDTEST_STRIP ${CMAKE_STRIP})
 set(CPACK_SPEEDTEST_PROGRAM ${CPACK_PACKAGING_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/speedtst)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian-package-files.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "the speedtest developers <speedtest@example.org>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SPEEDTEST_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # the libraries it links, found by dpkg-shlibdeps

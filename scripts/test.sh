@@ -34,7 +34,7 @@ preset() {
 }
 
 native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-        tmux ncurses-bin perl man-db groff-base dash zsh mksh fish busybox strace)
+        tmux ncurses-bin perl man-db groff-base dash zsh mksh fish busybox strace bcc clang)
 
 # The emulators package of the web page, from the npm registry: the dos
 # suite runs SPEEDTST.COM in its DOSBox-X too (that test is skipped without
@@ -49,10 +49,10 @@ suite tests "${native[@]}"
 suite sanitize "${native[@]}"
 suite clang "${native[@]}" clang
 suite lto "${native[@]}"
-suite x87 cmake g++ g++-multilib googletest
-suite x87-clang cmake clang g++-multilib googletest
+suite x87 cmake make g++ g++-multilib googletest
+suite x87-clang cmake make clang g++-multilib googletest
 # Big-endian s390x, and 32-bit and 64-bit ARM, each with its alignment and float rules.
-suite cpus cmake clang googletest qemu-user-static \
+suite cpus cmake make clang googletest qemu-user-static \
     binutils-s390x-linux-gnu libc6-dev-s390x-cross libgcc-12-dev-s390x-cross libstdc++-12-dev-s390x-cross \
     binutils-arm-linux-gnueabihf libc6-dev-armhf-cross libgcc-12-dev-armhf-cross libstdc++-12-dev-armhf-cross \
     binutils-aarch64-linux-gnu libc6-dev-arm64-cross libgcc-12-dev-arm64-cross libstdc++-12-dev-arm64-cross
@@ -60,45 +60,28 @@ run_cpus() {
     local cpu
     for cpu in s390x armhf aarch64; do preset "$cpu"; done
 }
-suite dos cmake g++ python3 dosbox ninja-build
-suite windows cmake g++-mingw-w64-x86-64 wine wine64 tmux python3
+suite dos cmake make g++ python3 dosbox ninja-build
+suite windows cmake make g++-mingw-w64-x86-64 wine wine64 tmux python3
 
 # The release files, checked and the Debian package tested; then built
-# again under another umask, locale and generator: the same bytes each time.
-suite release cmake g++ libncurses-dev dpkg-dev g++-mingw-w64-x86-64 nodejs npm \
-    python3 man-db groff-base lintian speedtest-cli dpkg-repack devscripts locales ninja-build
+# again under other umasks, locale, generator, clone and caller's settings,
+# two at once: the same bytes each time (tests/release/rebuilds.sh).
+suite release cmake g++ make libncurses-dev dpkg-dev g++-mingw-w64-x86-64 nodejs npm \
+    python3 man-db groff-base lintian speedtest-cli dpkg-repack devscripts locales ninja-build git
 after[release]=emulators
 run_release() {
-    rm -rf build/release build/release-umask-077 build/release-umask-002 \
-        build/release-en_US build/release-ninja
+    rm -rf build/release build/release-again
     step scripts/release.sh build/release
     (cd build/release && step sha256sum --check SHA256SUMS)
     step tests/release/release_files.py build/release
+    step tests/release/release_texts_test.py
     step tests/release/folder_test.sh
+    step tests/release/deb_flags_test.sh
     step tests/package/package_test.sh build/release/speedtst_*.deb
-    step release_again build/release-umask-077 with_umask 077
-    step release_again build/release-umask-002 with_umask 002
-    step en_US_locale
-    step release_again build/release-en_US env LOCPATH="$PWD/build/locales" LC_ALL=en_US.UTF-8
-    step release_again build/release-ninja env CMAKE_GENERATOR=Ninja
-}
-release_again() { # FOLDER, a command that runs scripts/release.sh FOLDER its way
-    mkdir "$1" # an empty folder is taken as a new one
-    "${@:2}" scripts/release.sh "$1" >"$1.log" 2>&1 || { tail -20 "$1.log"; return 1; }
-    diff build/release/SHA256SUMS "$1/SHA256SUMS"
-}
-with_umask() { (umask "$1" && "${@:2}"); }
-# A locale that orders the release files' names unlike C (built here, as
-# the machine may have none but C).
-en_US_locale() {
-    mkdir -p build/locales && localedef -i en_US -f UTF-8 build/locales/en_US.UTF-8 || return 1
-    local c en_US
-    c=$(cd build/release && LC_ALL=C bash -c 'echo *')
-    en_US=$(cd build/release && LOCPATH="$PWD/../locales" LC_ALL=en_US.UTF-8 bash -c 'echo *')
-    [ "$c" != "$en_US" ] || { echo "en_US.UTF-8 orders the release files as C does: $c"; return 1; }
+    step tests/release/rebuilds.sh build/release
 }
 
-suite web chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
+suite web cmake make g++ chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
 after[web]=emulators
 run_web() {
     step web/build.sh
@@ -173,12 +156,22 @@ else
 fi
 
 # --- Packages ----------------------------------------------------------------
+# Installed in every state dpkg calls installed: "ii", awaiting or with
+# pending triggers ("iW", "it"), and half-configured once this version was
+# configured ("iF"), as while another apt runs its triggers.
 installed() {
     if [ "$1" = npm ]; then # Debian's nodejs comes without it; another nodejs may bring it
         command -v npm >/dev/null
-    else
-        [[ "$(dpkg-query -W -f='${Status}' "$1" 2>/dev/null)" == *" ok installed" ]]
+        return
     fi
+    local state version configured
+    while read -r state version configured; do
+        case ${state:1:1} in
+            i | W | t) return 0 ;;
+            F) [ "$configured" != "$version" ] || return 0 ;;
+        esac
+    done < <(dpkg-query -W -f='${db:Status-Abbrev} ${Version} ${Config-Version}\n' "$1" 2>/dev/null)
+    return 1
 }
 
 missing_of() { # the packages of the suites named that are not installed
@@ -190,7 +183,41 @@ missing_of() { # the packages of the suites named that are not installed
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-apt_get() { "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get "$@"; }
+# Another apt or dpkg (an unattended upgrade) may hold the lock: apt-get
+# install waits for it that long, and says so each second.
+lock_wait=600 # seconds
+apt_get() {
+    "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"
+}
+
+# apt-get update does not wait for the lock of the lists: it is run again
+# while that lock is what stopped it, as long as the install would wait.
+update() {
+    local waited=0 said=$run_files/apt-get-update
+    while :; do
+        apt_get update 2>&1 | tee "$said"
+        [ "${PIPESTATUS[0]}" -ne 0 ] || return 0
+        grep -q 'Could not get lock' "$said" && [ "$waited" -lt "$lock_wait" ] || return 1
+        echo "=== another apt holds the lock of its lists: apt-get update again in 5 s" \
+            "(waited $waited s of $lock_wait)"
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
+# Whether apt can be run as root; if not, why not, in $why. sudo is asked
+# once, so that its own reason (no terminal to ask for a password, not in
+# sudoers) is told once and nothing is tried through it after.
+can_be_root() {
+    [ ${#as_root[@]} -gt 0 ] || return 0
+    if ! command -v sudo >/dev/null; then
+        why="not root, and no sudo"
+        return 1
+    fi
+    why=$(sudo true 2>&1 >/dev/null) && return 0
+    why="sudo failed: $(paste -sd ' ' <<<"$why")"
+    return 1
+}
 
 # Installs the packages, unless apt would remove any to do it (it resolves a
 # conflict by removing the other side): then it stops, naming each package
@@ -215,12 +242,14 @@ install_missing() {
     local missing name
     mapfile -t missing < <(missing_of "${chosen[@]}")
     [ ${#missing[@]} -gt 0 ] || return 0
-    if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
-        echo "=== cannot install ${missing[*]}: not root, and no sudo"
+    local why
+    if ! can_be_root; then
+        echo "=== cannot install ${missing[*]}: $why"
+        echo "=== as root, install them by hand: apt-get install --no-install-recommends ${missing[*]}"
         return 0
     fi
     echo "=== installing ${missing[*]}"
-    apt_get update || echo "=== apt-get update failed: installing from the lists there are"
+    update || echo "=== apt-get update failed: installing from the lists there are"
     install "${missing[@]}" && return 0
     # Some package out of reach: each suite gets what it can.
     for name in "${chosen[@]}"; do

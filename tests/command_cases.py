@@ -15,10 +15,19 @@ def project_version():
     return re.search(r"project\(speedtest VERSION ([0-9.]+)", cmake_lists).group(1)
 
 
-def version_text():
+# Where each PC's release keeps the licence's text: the Debian package's
+# copyright file (and cmake --install's, under its prefix), the Windows zip's LICENSE.
+LICENCE_PLACES = {
+    "posix": "see /usr/share/doc/speedtst/copyright from its package, the same\n"
+             "file under the prefix of another install, or LICENSE in its source.\n",
+    "windows": "see the file LICENSE beside speedtst.exe, or in its source.\n",
+}
+
+
+def version_text(pc):
     return (f"speedtst {project_version()}\n"
             "Copyright (C) 2026 the speedtest developers\n"
-            "License MIT: see the file LICENSE in the source or the release.\n"
+            f"License MIT: {LICENCE_PLACES[pc]}"
             "This is free software: you are free to change and redistribute it.\n"
             "There is NO WARRANTY, to the extent permitted by law.\n")
 
@@ -84,9 +93,9 @@ def usage_problems(usage):
     return problems
 
 
-def problems(answer, code, output, errors, line_end="\n"):
-    """How a run of the program (its exit code, the bytes on standard output
-    and on standard error) differs from the answer of the table."""
+def problems(answer, code, output, errors, line_end="\n", pc="posix"):
+    """How a run of the program on the PC pc (its exit code, the bytes on
+    standard output and on standard error) differs from the answer of the table."""
     def text(data):
         return data.decode(errors="replace").replace(line_end, "\n")
 
@@ -109,7 +118,7 @@ def problems(answer, code, output, errors, line_end="\n"):
         found += usage_problems(text(output))
         if RUN in output:
             found.append("it went on to run after the usage")
-    elif answer == "version" and text(output) != version_text():
+    elif answer == "version" and text(output) != version_text(pc):
         found.append(f"the version {text(output)!r}")
     elif answer not in ("help", "version") and output:
         found.append(f"standard output {output!r}, not nothing")

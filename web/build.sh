@@ -19,5 +19,9 @@ python3 web/speed_choices.py web/speeds.json web/calibration.json "$site/index.h
 cp "$dos/SPEEDTST.COM" "$dos/SCRNTEXT.COM" "$dos/GLYPHS.COM" "$site/"
 emulator=web/node_modules/emulators
 cp "$emulator/dist/emulators.js" "$emulator/dist/wdosbox.js" "$emulator/dist/wdosbox.wasm" \
-   "$emulator/LICENSE" "$site/emulators/"
+   "$emulator/LICENSE" "$emulator/package.json" "$site/emulators/"
+# The emulator is GPL-2.0 object code: the page carries the offer of its source.
+maintainer=$(sed -n 's/^SPEEDTEST_MAINTAINER:STRING=//p' "$dos/CMakeCache.txt")
+python3 web/emulator_source_offer.py "$emulator" "$maintainer" \
+    "${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}" >"$site/emulators/SOURCE-OFFER.txt"
 echo "The page is in $site"

@@ -29,9 +29,19 @@ const char usage[] =
     "Exit status: 0 after a run, 1 if this text cannot be written, 2 for a wrong\n"
     "option or an operand.\n";
 
+// Where the licence's text is beside the program: the Windows zip has
+// LICENSE, the Debian package and cmake --install the copyright file.
+#ifdef _WIN32
+#define SPEEDTEST_LICENCE_PLACE "see the file LICENSE beside speedtst.exe, or in its source.\n"
+#else
+#define SPEEDTEST_LICENCE_PLACE                                                                    \
+    "see /usr/share/doc/speedtst/copyright from its package, the same\n"                           \
+    "file under the prefix of another install, or LICENSE in its source.\n"
+#endif
+
 const char version[] = "speedtst " SPEEDTEST_VERSION "\n"
                        "Copyright (C) 2026 the speedtest developers\n"
-                       "License MIT: see the file LICENSE in the source or the release.\n"
+                       "License MIT: " SPEEDTEST_LICENCE_PLACE
                        "This is free software: you are free to change and redistribute it.\n"
                        "There is NO WARRANTY, to the extent permitted by law.\n";
 

@@ -400,6 +400,11 @@ def screen_text_read(result):
     expect(result.output == expected, f"output: {result.output!r}, not {expected!r}")
 
 
+def screen_text_read_25_rows(result):
+    expect(result.before.rows == 25, f"the screen has {result.before.rows} rows, not 25")
+    screen_text_read(result)
+
+
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
 SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
 
@@ -427,7 +432,9 @@ CASES = {
     "output_to_con": Case("SPEEDTST > CON", screen_run),
     "output_to_nul": Case("SPEEDTST > NUL", output_to_device, resident="WATCH"),
     # SCRNTEXT.COM on the VGA's 25 and 50 rows, the monochrome text buffer
-    # at B000h, and a CGA, whose BIOS keeps no count of rows.
+    # at B000h and a CGA's at B800h. DOSBox's BIOS keeps a count of rows at
+    # 0040:0084 on every machine, the CGA and Hercules too; a BIOS that keeps
+    # none (an IBM CGA's or MDA's) leaves 0 there, and the screen has 25.
     "screen_text_vga": Case("SCRNTEXT > OUT.TXT", screen_text_read, setup=["MARKS"]),
     "screen_text_vga_50_rows": Case("SCRNTEXT > OUT.TXT", screen_text_read,
                                     setup=["ROWS50", "MARKS"]),
@@ -435,6 +442,8 @@ CASES = {
                                    setup=["MARKS"]),
     "screen_text_cga": Case("SCRNTEXT > OUT.TXT", screen_text_read, machine="cga",
                             setup=["MARKS"]),
+    "screen_text_no_count_of_rows": Case("SCRNTEXT > OUT.TXT", screen_text_read_25_rows, machine="cga",
+                                         setup=["NOROWS", "MARKS"]),
     # Keys typed while the last second is counted stay for the next program.
     "keys_typed_in_last_count": Case("SPEEDTST > OUT.TXT", breaks_taken_out_of_keys_left,
                                      resident="TYPE 4"),

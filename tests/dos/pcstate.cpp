@@ -11,6 +11,8 @@
 //   PCSTATE NOBREAK     switch it off
 //   PCSTATE ROWS50      the VGA's 8x8 font: 50 rows
 //   PCSTATE PAGE1       show display page 1
+//   PCSTATE NOROWS      zero the BIOS's count of rows at 0040:0084, as the
+//                       BIOS of a CGA or an MDA leaves it
 //   PCSTATE KEYS        put seven keystrokes into the BIOS keyboard buffer
 //   PCSTATE BASICKBD    clear the BIOS's flag of an enhanced keyboard
 //   PCSTATE WATCH       stay resident, counting reads of handle 0 and
@@ -935,6 +937,8 @@ void com_main() {
         video(0x1112, 0, 0, 0);
     else if (is(command, "PAGE1"))
         video(0x0501, 0, 0, 0);
+    else if (is(command, "NOROWS"))
+        poke(0x40, 0x84, 0);
     else if (is(command, "KEYS"))
         put_keys();
     else if (is(command, "RINGEND"))

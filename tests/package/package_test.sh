@@ -81,6 +81,9 @@ while read -r library path; do
 done <<<"$libraries"
 expect "copyright: the MIT (Expat) licence" yes \
     "$(grep -q '^License: Expat$' "$work/unpacked/usr/share/doc/speedtst/copyright" && echo yes)"
+place=$("$work/unpacked/usr/bin/speedtst" --version | grep -o '/usr/[^ ]*copyright')
+expect "--version: the licence's place is a file of the package" /usr/share/doc/speedtst/copyright \
+    "$(grep -xF "${place:-none}" <<<"$files")"
 lintian --fail-on error,warning --display-info "$package" >"$work/lintian" 2>&1
 expect "lintian finds no error and no warning" 0 $?
 grep -v 'root privileges' "$work/lintian"
@@ -152,10 +155,17 @@ expect "the version installed" "install ok installed $(field "$package" Version)
     "$(dpkg-query -W -f='${Status} ${Version}' speedtst)"
 expect "speedtest-cli still owns /usr/bin/speedtest" "speedtest-cli: /usr/bin/speedtest" \
     "$(dpkg -S /usr/bin/speedtest 2>&1)"
-expect "the command on the PATH" /usr/bin/speedtst "$(command -v speedtst)"
+# The package's own files, by their paths: a speedtst of the user's own
+# (cmake --install into /usr/local) may stand first on the PATH and in man's.
+expect "dpkg: the package owns /usr/bin/speedtst" "speedtst: /usr/bin/speedtst" "$(dpkg -S /usr/bin/speedtst 2>&1)"
+first=$(command -v speedtst)
+[ "$first" = /usr/bin/speedtst ] ||
+    echo "NOTE another speedtst stands first on the PATH: ${first:-none}; the package's is tested as /usr/bin/speedtst"
+expect "man finds the package's page" yes \
+    "$(man -aw speedtst 2>/dev/null | grep -qx /usr/share/man/man1/speedtst.1.gz && echo yes)"
 
-check_run "the installed command" speedtst
-check_page "man speedtst" speedtst
+check_run "the installed command" /usr/bin/speedtst
+check_page "the installed man page" -l /usr/share/man/man1/speedtst.1.gz
 
 dpkg_unlocked --remove speedtst >/dev/null
 expect "dpkg -r" 0 $?

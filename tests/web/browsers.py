@@ -66,25 +66,68 @@ def _chromium_environment():
     return environment
 
 
-def _first_match(lines, pattern, what, process):
-    """The first match of pattern in lines, read in a thread of its own, which
-    goes on reading the rest so that the process never blocks on its output.
-    A process that ends or says nothing that matches within a minute did not
-    start: what it said and how it ended are told."""
-    found = queue.Queue()
-    said = []
+class NotStarted(RuntimeError):
+    def __init__(self, message, said, ended):
+        super().__init__(message)
+        self.said = said
+        self.ended = ended
 
-    def read():
+
+class StartCrash(RuntimeError):
+    """A start that failed for the driver's or the browser's own fault,
+    before any page was opened."""
+
+
+# The faults of a start that are the driver's or the browser's own:
+# chromedriver that takes a port on one address family and cannot bind the
+# same number on the other, and a browser that dies of a signal at start
+# (Chromium reports it itself). Such a start is made again, STARTS in all.
+STARTS = 3
+PORT_TAKEN = re.compile(r"port not available|Address already in use")
+CHROMIUM_CRASHED = "Received signal"
+
+
+def _retried(start, what):
+    for attempt in range(1, STARTS + 1):
+        try:
+            return start()
+        except StartCrash as crash:
+            if attempt == STARTS:
+                raise RuntimeError(f"{what}: {crash}, at each of {STARTS} starts") from crash
+            print(f"{what}: {crash}: starting it again ({attempt + 1} of {STARTS})", flush=True)
+
+
+class _Reader:
+    """Reads the lines in a thread of its own, to their end, so that the
+    process never blocks on its output; said holds them."""
+
+    def __init__(self, lines, pattern):
+        self.found = queue.Queue()
+        self.said = []
+        self.thread = threading.Thread(target=self._read, args=(lines, pattern), daemon=True)
+        self.thread.start()
+
+    def _read(self, lines, pattern):
         for line in lines:
-            said.append(line.rstrip())
+            self.said.append(line.rstrip())
             match = re.search(pattern, line)
-            if match and found.empty():
-                found.put(match.group(1))
-        found.put(None)  # its output ended
+            if match and self.found.empty():
+                self.found.put(match.group(1))
+        self.found.put(None)  # its output ended
 
-    threading.Thread(target=read, daemon=True).start()
+    def all_said(self):
+        """What it said, once its output has ended (the process stopped)."""
+        self.thread.join(timeout=10)
+        return self.said
+
+
+def _first_match(lines, pattern, what, process):
+    """The first match of pattern in lines, and the reader that goes on
+    reading the rest. A process that ends or says nothing that matches within
+    a minute did not start: what it said and how it ended are told."""
+    reader = _Reader(lines, pattern)
     try:
-        value = found.get(timeout=60)
+        value = reader.found.get(timeout=60)
     except queue.Empty:
         value = None
     if value is None:
@@ -93,9 +136,10 @@ def _first_match(lines, pattern, what, process):
         except subprocess.TimeoutExpired:
             ended = None
         _stop(process)
+        said = reader.all_said()
         how = f"ended with status {ended}" if ended is not None else "still running"
-        raise RuntimeError(f"{what} did not start ({how}); it said: {said[-6:]}")
-    return value
+        raise NotStarted(f"{what} did not start ({how}); it said: {said[-6:]}", said, ended)
+    return value, reader
 
 
 class Chromium:
@@ -104,7 +148,6 @@ class Chromium:
 
     def __init__(self, profile, javascript=True, text=16, reduced_motion=False):
         from selenium import webdriver
-        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
 
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
@@ -123,22 +166,44 @@ class Chromium:
             preferences["profile.managed_default_content_settings.javascript"] = 2
         options.add_experimental_option("prefs", preferences)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL", "performance": "ALL"})
-        self.service = _start([CHROMEDRIVER, "--port=0"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                              env=_chromium_environment())
-        port = _first_match(self.service.stdout, r"started successfully on port (\d+)", "chromedriver",
-                            self.service)
-        try:
-            connection = ChromiumRemoteConnection(f"http://127.0.0.1:{port}", vendor_prefix="goog",
-                                                  browser_name="chrome")
-            self.driver = webdriver.Remote(command_executor=connection, options=options)
-        except BaseException:
-            _stop(self.service)
-            raise
+        self.service, self.driver = _retried(lambda: self._session(options), "Chromium")
         self.errors = []
         self.urls = []
         if reduced_motion:
             self.cdp("Emulation.setEmulatedMedia",
                      {"features": [{"name": "prefers-reduced-motion", "value": "reduce"}]})
+
+    @staticmethod
+    def _session(options):
+        """chromedriver, and the browser it starts."""
+        from selenium import webdriver
+        from selenium.common.exceptions import SessionNotCreatedException
+        from selenium.webdriver.chromium.remote_connection import ChromiumRemoteConnection
+
+        # The browser's own output too, where it reports a crash.
+        service = _start([CHROMEDRIVER, "--port=0", "--enable-chrome-logs"], stdout=subprocess.PIPE,
+                         stderr=subprocess.STDOUT, env=_chromium_environment())
+        try:
+            port, reader = _first_match(service.stdout, r"started successfully on port (\d+)", "chromedriver",
+                                        service)
+        except NotStarted as fault:
+            taken = [line for line in fault.said if PORT_TAKEN.search(line)]
+            if fault.ended is not None and taken:
+                raise StartCrash(f"chromedriver could not bind its port ({taken[-1]})") from fault
+            raise
+        try:
+            connection = ChromiumRemoteConnection(f"http://127.0.0.1:{port}", vendor_prefix="goog",
+                                                  browser_name="chrome")
+            return service, webdriver.Remote(command_executor=connection, options=options)
+        except SessionNotCreatedException as error:
+            _stop(service)
+            crash = [line for line in reader.all_said() if CHROMIUM_CRASHED in line]
+            if "Chrome instance exited" in str(error) and crash:
+                raise StartCrash(f"Chromium crashed at start ({crash[0]})") from error
+            raise
+        except BaseException:
+            _stop(service)
+            raise
 
     def cdp(self, command, parameters):
         return self.driver.execute("executeCdpCommand", {"cmd": command, "params": parameters})["value"]
@@ -248,13 +313,7 @@ class Firefox:
         Path(profile, "user.js").write_text(
             "".join(f"user_pref({json.dumps(name)}, {json.dumps(value)});\n"
                     for name, value in preferences.items()))
-        environment = dict(os.environ, MOZ_HEADLESS_WIDTH=str(WINDOW[0]), MOZ_HEADLESS_HEIGHT=str(WINDOW[1]))
-        self.process = _start(
-            [FIREFOX, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0",
-             "about:blank"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=environment)
-        url = _first_match(self.process.stderr, r"WebDriver BiDi listening on (ws://\S+)",
-                           "Firefox's WebDriver BiDi", self.process)
+        self.process, url = _retried(lambda: self._process(profile), "Firefox")
         self.socket = None
         self.next_id = 0
         self.errors = []
@@ -270,6 +329,22 @@ class Firefox:
         except BaseException:
             self.quit()
             raise
+
+    @staticmethod
+    def _process(profile):
+        environment = dict(os.environ, MOZ_HEADLESS_WIDTH=str(WINDOW[0]), MOZ_HEADLESS_HEIGHT=str(WINDOW[1]))
+        process = _start(
+            [FIREFOX, "--headless", "--no-remote", "--profile", profile, "--remote-debugging-port=0",
+             "about:blank"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=environment)
+        try:
+            url, _ = _first_match(process.stderr, r"WebDriver BiDi listening on (ws://\S+)",
+                                  "Firefox's WebDriver BiDi", process)
+        except NotStarted as fault:
+            if fault.ended is not None and fault.ended < 0:
+                raise StartCrash(f"Firefox died of signal {-fault.ended} at start") from fault
+            raise
+        return process, url
 
     def command(self, method, params):
         self.next_id += 1

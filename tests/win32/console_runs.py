@@ -214,7 +214,9 @@ def suspend_key():
     """Wine's own terminal handling, which the program cannot change: Ctrl+Z
     reaches the terminal, not the console, so it stops the job in the user's
     interactive shell; fg lets the run go on to its end."""
-    tmux("new-session", "-d", "-x", "80", "-y", "25", "bash", "--norc", "--noprofile", "-i")
+    # An interactive bash writes its history at its end: into the case's folder.
+    tmux("new-session", "-d", "-x", "80", "-y", "25", "env", f"HISTFILE={path('bash_history')}",
+         "bash", "--norc", "--noprofile", "-i")
     type_command(f"stty -g > {path('before')}; clear; {shlex.quote(WINE)} {shlex.quote(program)}; "
                  f"echo $? > {path('stopped')}")
     if not wait_until(sample_on_row(0), "the first sample"):

@@ -76,7 +76,8 @@ def options():
     directory = os.open(work.name, os.O_RDONLY | os.O_DIRECTORY)
     for arguments, answer in command_cases.CASES:
         problems = command_cases.problems(
-            answer, *run_wine_with_errors([program, *arguments], stdin=directory), line_end="\r\n")
+            answer, *run_wine_with_errors([program, *arguments], stdin=directory), line_end="\r\n",
+            pc="windows")
         checks.check(not problems, f"speedtst {' '.join(map(repr, arguments))}", "; ".join(problems))
     for option in ("--help", "-V"):
         with open("/dev/full", "wb") as full:

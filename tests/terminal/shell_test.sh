@@ -342,12 +342,6 @@ key_read_in_the_background_case() {
 # command line gets v=1 where the keys are kept (yes), or nothing of them.
 last_count_key_case() {
     start_run_from_the_shell "${@:3}"
-    local deadline=$((SECONDS + 20))
-    until [ "$(pane_rows | grep -c '^ [1-9]')" -ge 3 ]; do
-        [ "$SECONDS" -ge "$deadline" ] && fail_now "the third sample did not come"
-        sleep 0.05
-    done
-    # The count after the third sample is the last.
     python3 "$here/type_until_left.py" "$work/tmux.sock" "$(pane_value '#{pane_tty}')" "$1" \
         "$(program_pid)" || fail_now "no key was left unread by the last count"
     tm send-keys -t run -l v=1

@@ -325,7 +325,8 @@ def check_speeds(page):
         span = lambda values: figure(min(values)) if min(values) == max(values) else \
             f"{figure(min(values))} to {figure(max(values))}"  # noqa: E731
         counts = [count for run in runs for count in run["counts"]]
-        lowest, highest = min(counts), max(run["average"] for run in runs)
+        # The averages a run can give: its samples span 19 ticks in none, one or two.
+        lowest, highest = min(counts), max((min(counts) + max(counts)) / 2, *(run["average"] for run in runs))
         near = [limit for limit in transcript.band_limits() if lowest <= 1.01 * limit and highest >= 0.99 * limit]
         parts = [speed["pc"], f"{speed['cycles']} cycles", f"{len(runs)} runs", *{str(run["rating"]) for run in runs},
                  f"average of {span([run['average'] for run in runs])} (counts {span(counts)})"]
@@ -464,7 +465,13 @@ window.screenTops = [];
 window.layoutShifts = [];
 if (PerformanceObserver.supportedEntryTypes.includes("layout-shift")) {
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
+    for (const entry of list.getEntries()) {
+      if (entry.hadRecentInput) continue;
+      const moved = entry.sources.map(({ node, previousRect, currentRect }) =>
+        `${node ? node.id || node.nodeName : "?"} ${Math.round(previousRect.y)}+${Math.round(previousRect.height)}` +
+        ` to ${Math.round(currentRect.y)}+${Math.round(currentRect.height)}`);
+      window.layoutShifts.push([entry.value, ...moved]);
+    }
   }).observe({ type: "layout-shift", buffered: true });
 }
 window.belowTops = [];

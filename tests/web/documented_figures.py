@@ -7,7 +7,8 @@ counts, ratings, percentages and the emulator are the measurement files':
   every one of them is given somewhere;
 - outside those passages, no such figure is written by hand;
 - the measurements are of this SPEEDTST.COM (the one in SITE) and of the
-  emulator the page carries (web/package.json's version);
+  emulator the page carries (web/package.json's version, and the package's
+  own package.json beside it in SITE), whose files the page's credits link;
 - the README's picture, docs/run.png, is the calibration's run on the page:
   it shows that run's lines, whose rating is the calibration's for its
   cycles.
@@ -90,6 +91,15 @@ def check_measured_what_is_built(site, calibration, dosbox):
     if calibration["emulator"]["version"] != pinned:
         problems.append(f"web/calibration.json measured emulators {calibration['emulator']['version']}; "
                         f"the page carries {pinned}")
+    package = site / "emulators" / "package.json"
+    carried = json.loads(package.read_text())["version"] if package.exists() else None
+    if carried != calibration["emulator"]["version"]:
+        problems.append(f"the page carries emulators {carried} (its emulators/package.json); "
+                        f"web/calibration.json names {calibration['emulator']['version']}")
+    page = (site / "index.html").read_text()
+    for link in re.findall(r'href="([^":#]+)"', page):
+        if not (site / link).exists():
+            problems.append(f"the page links to {link}, which is not in {site}")
     speeds = json.loads(measured_text.SPEEDS.read_text())["speeds"]
     unmeasured = [speed["cycles"] for speed in speeds if measured_text.setting(calibration, speed["cycles"]) is None]
     if unmeasured:

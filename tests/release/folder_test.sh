@@ -45,7 +45,10 @@ refused "a relative folder, from where the caller stands" "is not empty" holds-a
 
 # A clone with a tracked file changed and an untracked file: refused,
 # naming the change only (an untracked file is never in a release).
+# The clone's release script is this checkout's, committed there.
 git clone -q "$root" "$work/clone"
+cp scripts/release.sh "$work/clone/scripts/release.sh"
+git -C "$work/clone" -c user.name=test -c user.email=test@localhost commit -qam "the script under test" >/dev/null 2>&1
 echo "// an edit not committed" >>"$work/clone/src/speedtest/driver.cpp"
 echo "an untracked file" >"$work/clone/web/stray.js"
 (cd "$work/clone" && scripts/release.sh "$work/from-clone") >"$work/out" 2>&1

@@ -15,21 +15,29 @@
 #include "speedtest/pass_count.h"
 
 static void bare_clock_read(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(platform::get_time());
+    for (auto _ : state) benchmark::DoNotOptimize(pc_get_time());
 }
 BENCHMARK(bare_clock_read);
 
-// The three actions of a counted pass; the mark never matches, so the count
-// goes on whatever the clock says.
+// The counted loop as the run counts it, from a fresh mark to the first
+// read that differs. Each count begins half a second before the text
+// changes, so that it stays below the count's ceiling; a pass takes the
+// count's time over its reads.
 static void counted_pass(benchmark::State& state) {
     mark_time = read_time_text();
-    mark_time.bytes[7] = 'x';
-    uint32_t count = 0;
+    count_one_second(); // to the change
+    double reads = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(texts_equal(read_time_text(), mark_time));
-        count = one_pass_more(count);
+        state.PauseTiming();
+        usleep(500'000); // from the last change, at 50 hundredths
+        mark_time = read_time_text();
+        poll_count = 0;
+        state.ResumeTiming();
+        count_one_second();
+        if (poll_count == PASS_COUNT_CEILING) state.SkipWithError("the count reached its ceiling");
+        reads += poll_count + 1.0; // the read that differs ends the count
     }
-    benchmark::DoNotOptimize(count);
+    state.counters["reads"] = benchmark::Counter(reads, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(counted_pass);
 
@@ -40,8 +48,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     explicit RatioReporter(OutputOptions options) : ConsoleReporter(options) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            if (run.aggregate_name.empty() || run.aggregate_name == "mean")
-                nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            if (run.aggregate_name.empty() || run.aggregate_name == "mean") {
+                const auto reads = run.counters.find("reads");
+                const double per = reads == run.counters.end() ? 1 : reads->second.value;
+                nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime() / per;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;

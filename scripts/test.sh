@@ -34,7 +34,7 @@ preset() {
 }
 
 native=(cmake g++ make python3 libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev
-        tmux ncurses-bin perl man-db groff-base dash zsh mksh fish busybox strace)
+        tmux ncurses-bin perl man-db groff-base dash zsh mksh fish busybox strace bcc clang)
 
 # The emulators package of the web page, from the npm registry: the dos
 # suite runs SPEEDTST.COM in its DOSBox-X too (that test is skipped without

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "sim/sim_pc.h"
+#include "single_values.h"
 
 namespace {
 
@@ -14,10 +15,10 @@ class ConsoleOutput : public testing::Test {
         setup_console_output();
     }
     void print(const std::string& text) {
-        print_text(TextRef{text.data(), static_cast<uint8_t>(text.size())});
+        print_text(text.data(), static_cast<uint8_t>(text.size()));
     }
     void print_line(const std::string& text) {
-        print_text_line(TextRef{text.data(), static_cast<uint8_t>(text.size())});
+        print_text_line(text.data(), static_cast<uint8_t>(text.size()));
     }
     SimPc pc;
 };
@@ -37,7 +38,7 @@ TEST_F(ConsoleOutput, ClearScreenBlanksEveryRowAndHomesTheCursor) {
 TEST_F(ConsoleOutput, ANumberLineStandsAtColumnOneAndTheCursorGoesToTheNextRow) {
     start();
     clear_screen();
-    print_number_line(133);
+    print_number_line(single_of(133));
     EXPECT_EQ(std::string(&pc.cell(0, 0), 6), " 133  ");
     EXPECT_EQ(pc.cursor.row, 1);
     EXPECT_EQ(pc.cursor.column, 0);
@@ -48,7 +49,7 @@ TEST_F(ConsoleOutput, TheRatingLineHasTwoBlanksBeforeTheDigits) {
     clear_screen();
     print(std::string("The Speed is About "));
     EXPECT_EQ(pc.cursor.column, 19); // the text stays on the line
-    print_number_line(18);
+    print_number_line(single_of(18));
     EXPECT_EQ(std::string(&pc.cell(0, 0), 24), "The Speed is About  18  ");
     EXPECT_EQ(pc.cursor.row, 1);
 }
@@ -69,7 +70,7 @@ TEST_F(ConsoleOutput, AnItemThatDoesNotFitTheRestOfTheLineStartsTheNext) {
         start();
         clear_screen();
         print(std::string(c.used, 'x'));
-        print_number_line(133);
+        print_number_line(single_of(133));
         EXPECT_EQ(pc.row_text(1), c.row1) << c.used;
         EXPECT_EQ(pc.row_text(2), c.row2) << c.used;
         EXPECT_EQ(pc.row_text(3), "") << c.used; // a full line leaves no empty row
@@ -131,9 +132,9 @@ TEST_F(ConsoleOutput, ANarrowScreenKeepsTheSameRules) {
     start();
     clear_screen();
     print(std::string("The Speed is About "));
-    print_number_line(18);
-    print_number_line(1);
-    print_number_line(2);
+    print_number_line(single_of(18));
+    print_number_line(single_of(1));
+    print_number_line(single_of(2));
     EXPECT_EQ(pc.screen_text(), " 18\n 1\n 2\n\n\n"); // rows 1-4 scrolled, row 5 stays blank
 }
 
@@ -165,7 +166,7 @@ TEST_F(ConsoleOutput, RedirectedOutputDoesNotLookAtTheScreenSize) {
     pc.redirect_output();
     pc.resizes.push_back({0, 10, 4});
     start();
-    print_number_line(1234567);
+    print_number_line(single_of(1234567));
     EXPECT_EQ(pc.output, " 1234567 \r\n");
     EXPECT_EQ(pc.resize_looks, 0u);
 }
@@ -176,10 +177,10 @@ TEST_F(ConsoleOutput, RedirectedOutputIsPlainBytesWithCrLf) {
     start();
     clear_screen(); // clears the screen, writes nothing
     EXPECT_EQ(pc.screen_text(), std::string(25, '\n'));
-    print_number_line(133);
-    print_text_line(text_of("More than 32"));
+    print_number_line(single_of(133));
+    print_text_line(TEXT_OF("More than 32"));
     print(std::string("The Speed is About "));
-    print_number_line(18);
+    print_number_line(single_of(18));
     ring_bell();
     EXPECT_EQ(pc.output, " 133 \r\nMore than 32\r\nThe Speed is About  18 \r\n\a");
     EXPECT_EQ(pc.screen_text(), std::string(25, '\n'));
@@ -191,7 +192,7 @@ TEST_F(ConsoleOutput, RedirectedOutputFitsLinesToTheScreenWidth) {
     pc.resize_screen(40, 25);
     start();
     print(std::string(37, 'x'));
-    print_number_line(133);
+    print_number_line(single_of(133));
     print(std::string(45, 'y')); // longer than a line at column 1: runs on
     EXPECT_EQ(pc.output, std::string(37, 'x') + "\r\n 133 \r\n" + std::string(45, 'y'));
 }

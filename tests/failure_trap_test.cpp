@@ -85,7 +85,7 @@ TEST(StartUp, AnOlderDosEndsTheRunBeforeAnythingElse) {
 }
 
 TEST(StartUp, DosTwoTenRuns) {
-    for (platform::DosVersion version : {platform::DosVersion{2, 10}, platform::DosVersion{3, 0}}) {
+    for (DosVersion version : {DosVersion{2, 10}, DosVersion{3, 0}}) {
         SimPc pc;
         pc.version = version;
         pc.redirect_output();

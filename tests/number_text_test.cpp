@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "single_values.h"
+
 namespace {
 
 std::string as_string(const Text& text) {
@@ -61,7 +63,7 @@ TEST(NumberText, GivesTheTextOfEachListedValue) {
         {1e-8f, " 1E-08 "},
         // Signs, extremes and ties that half-to-even would round down.
         {-0.0f, " 0 "},
-        {single_of(1), " 1.401298E-45 "},
+        {float_of(1), " 1.401298E-45 "},
         {FLT_MIN, " 1.175494E-38 "},
         {FLT_MAX, " 3.402823E+38 "},
         {-FLT_MAX, "-3.402823E+38 "},
@@ -70,7 +72,7 @@ TEST(NumberText, GivesTheTextOfEachListedValue) {
         {10000005.0f, " 1.000001E+07 "},
         {0.00048828125f, " 4.882813E-04 "},
         // The carry through nines crosses from exponent form to fixed form.
-        {single_of(0x358637bd), " .000001 "}, // 9.99999997e-7
+        {float_of(0x358637bd), " .000001 "}, // 9.99999997e-7
         // Last digit 7 places after the point is fixed form, 8 places is not.
         {1e-7f, " .0000001 "},
         {0.1234567f, " .1234567 "},
@@ -78,14 +80,15 @@ TEST(NumberText, GivesTheTextOfEachListedValue) {
         {0.01234565f, " 1.234565E-02 "},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(as_string(make_number_text(row.value)), row.text) << std::hexfloat << row.value;
+        EXPECT_EQ(as_string(make_number_text(single_of(row.value))), row.text)
+            << std::hexfloat << row.value;
 }
 
 TEST(NumberText, GivesShortPrintableTextsForInfinityAndNan) {
     const uint32_t patterns[] = {INFINITY_BITS, INFINITY_BITS | SIGN_BIT, 0x7fc00000u, 0x7f800001u,
                                  0xffffffffu};
     for (uint32_t bits : patterns) {
-        const Text text = make_number_text(single_of(bits));
+        const Text text = make_number_text(bits);
         EXPECT_GE(text.length, 3u) << std::hex << bits;
         EXPECT_LE(text.length, 14u) << std::hex << bits;
         for (uint8_t i = 0; i < text.length && i < TEXT_CAPACITY; ++i)
@@ -198,7 +201,7 @@ std::vector<float> with_negatives(std::vector<float> values) {
     std::string report;
     for (float value : values) {
         const std::string expected = expected_text(value, exact_leading_digits(value));
-        const std::string actual = as_string(make_number_text(value));
+        const std::string actual = as_string(make_number_text(single_of(value)));
         if (actual == expected) continue;
         if (++mismatches <= 10) {
             char line[160];
@@ -241,9 +244,9 @@ std::vector<float> power_of_ten_neighbours() {
     for (int power = -45; power <= 38; ++power) {
         char decimal[16];
         std::snprintf(decimal, sizeof decimal, "1e%d", power);
-        const int64_t nearest = bits_of(std::strtof(decimal, nullptr));
+        const int64_t nearest = single_of(std::strtof(decimal, nullptr));
         for (int64_t bits = nearest - 8; bits <= nearest + 8; ++bits)
-            if (bits >= 0 && bits < INFINITY_BITS) values.push_back(single_of(bits));
+            if (bits >= 0 && bits < INFINITY_BITS) values.push_back(float_of(bits));
     }
     return with_negatives(values);
 }
@@ -253,7 +256,7 @@ std::vector<float> extremes() {
     const uint32_t patterns[] = {0x00000001u, 0x00000002u, 0x007fffffu, 0x00800000u,
                                  0x00ffffffu, 0x01000000u, 0x7f000000u, 0x7f7fffffu};
     std::vector<float> values;
-    for (uint32_t bits : patterns) values.push_back(single_of(bits));
+    for (uint32_t bits : patterns) values.push_back(float_of(bits));
     return with_negatives(values);
 }
 
@@ -261,7 +264,7 @@ std::vector<float> extremes() {
 std::vector<float> bit_pattern_stride() {
     constexpr uint32_t stride = 20011;
     std::vector<float> values;
-    for (uint32_t bits = 0; bits < INFINITY_BITS; bits += stride) values.push_back(single_of(bits));
+    for (uint32_t bits = 0; bits < INFINITY_BITS; bits += stride) values.push_back(float_of(bits));
     return with_negatives(values);
 }
 
@@ -326,10 +329,10 @@ TEST(NumberTextOracle, DISABLED_AgreesOnEveryBitPattern) {
         const RoundTowardZero toward_zero;
         for (uint64_t start; (start = next_block.fetch_add(block)) < patterns;) {
             for (uint64_t bits = start; bits < start + block; ++bits) {
-                const float value = single_of(static_cast<uint32_t>(bits));
+                const float value = float_of(static_cast<uint32_t>(bits));
                 if (!std::isfinite(value)) continue;
                 const std::string expected = expected_text(value, truncated_leading_digits(value));
-                const std::string actual = as_string(make_number_text(value));
+                const std::string actual = as_string(make_number_text(single_of(value)));
                 if (actual == expected) continue;
                 if (mismatches.fetch_add(1) < 10) {
                     const std::lock_guard<std::mutex> hold(report_lock);

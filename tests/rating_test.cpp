@@ -3,11 +3,13 @@
 #include "speedtest/driver.h"
 #include "speedtest/rating.h"
 
+#include "single_values.h"
+
 namespace {
 
 struct RatingCase {
-    Single average;
-    Single rating;
+    float average;
+    float rating;
 };
 
 // Every band edge, on both sides; the average is a whole multiple of 0.25.
@@ -26,27 +28,27 @@ TEST(RateSpeed, TheLastMatchingRuleDecides) {
     set_band_limits();
     for (const RatingCase& c : RATING_CASES) {
         rating = 0;
-        sample_sum = c.average;
+        sample_sum = single_of(c.average);
         rate_speed();
-        EXPECT_EQ(rating, c.rating) << "average " << c.average;
+        EXPECT_EQ(float_of(rating), c.rating) << "average " << c.average;
     }
 }
 
 TEST(RateSpeed, NoMatchLeavesTheRatingAsItWas) {
     set_band_limits();
-    rating = 7;
-    sample_sum = 1064;
+    rating = single_of(7);
+    sample_sum = single_of(1064);
     rate_speed();
-    EXPECT_EQ(rating, 7);
+    EXPECT_EQ(float_of(rating), 7);
 }
 
 TEST(RateSpeed, RulesFollowTheBandLimitsSetAtStart) {
     set_band_limits();
-    BandLimits.L7 = 1000; // rule 8 now starts at 1000, rule 7 at 950
+    BandLimits.L7 = single_of(1000); // rule 8 now starts at 1000, rule 7 at 950
     rating = 0;
-    sample_sum = 940;
+    sample_sum = single_of(940);
     rate_speed();
-    EXPECT_EQ(rating, 6);
+    EXPECT_EQ(float_of(rating), 6);
     set_band_limits();
 }
 

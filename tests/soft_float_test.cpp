@@ -4,7 +4,7 @@
 // choice (SSE and the x87 differ); only that it is a NaN must agree.
 #include "platform/dos/soft_float.h"
 
-#include "console/single.h"
+#include "single_values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +16,16 @@ namespace {
 
 // Each result goes through a stored variable, so that the x87 rounds it to binary32.
 uint32_t hardware_sum(uint32_t a, uint32_t b) {
-    volatile float result = single_of(a) + single_of(b);
-    return bits_of(result);
+    volatile float result = float_of(a) + float_of(b);
+    return single_of(result);
 }
 uint32_t hardware_difference(uint32_t a, uint32_t b) {
-    volatile float result = single_of(a) - single_of(b);
-    return bits_of(result);
+    volatile float result = float_of(a) - float_of(b);
+    return single_of(result);
 }
 uint32_t hardware_quotient(uint32_t a, uint32_t b) {
-    volatile float result = single_of(a) / single_of(b);
-    return bits_of(result);
+    volatile float result = float_of(a) / float_of(b);
+    return single_of(result);
 }
 
 bool agree(uint32_t soft, uint32_t hardware) {
@@ -56,8 +56,8 @@ bool check_pair(uint32_t a, uint32_t b) {
             return false;
         }
     }
-    const float x = single_of(a);
-    const float y = single_of(b);
+    const float x = float_of(a);
+    const float y = float_of(b);
     const int below = soft_float::compare_for_below(a, b);
     const int above = soft_float::compare_for_above(a, b);
     const bool unordered = soft_float::is_nan(a) || soft_float::is_nan(b);
@@ -148,7 +148,7 @@ TEST(SoftFloat, WholeNumbersConvertAsTheHardwareConvertsThem) {
     for (int i = 0; i < 1000000; ++i) wholes.push_back(any(random) >> (i % 31));
     for (const int32_t whole : wholes) {
         volatile float hardware = static_cast<float>(whole);
-        ASSERT_EQ(soft_float::from_int32(whole), bits_of(hardware)) << whole;
+        ASSERT_EQ(soft_float::from_int32(whole), single_of(hardware)) << whole;
     }
 }
 
@@ -160,7 +160,7 @@ TEST(SoftFloat, SinglesTruncateToWholeNumbersAsTheHardwareDoes) {
     std::uniform_int_distribution<uint32_t> any;
     for (int i = 0; i < 1000000; ++i) values.push_back(any(random));
     for (const uint32_t value : values) {
-        const float x = single_of(value);
+        const float x = float_of(value);
         if (x > -2147483904.0f && x < 2147483648.0f) {
             volatile int32_t hardware = static_cast<int32_t>(x);
             ASSERT_EQ(soft_float::to_int32(value), hardware) << std::hex << value;

@@ -64,9 +64,9 @@ TEST(TimeText, ReadsInOneSpanAreEqualAndTheNextSpanDiffers) {
     for (int i = 0; i < 4; ++i) read_time_text();
     const Text next = read_time_text(); // 10:15:31.50
 
-    EXPECT_TRUE(texts_equal(first, later));
-    EXPECT_TRUE(texts_equal(later, last));
-    EXPECT_FALSE(texts_equal(last, next));
+    EXPECT_TRUE(texts_equal(&first, &later));
+    EXPECT_TRUE(texts_equal(&later, &last));
+    EXPECT_FALSE(texts_equal(&last, &next));
     EXPECT_EQ(as_string(next), "10:15:32");
 }
 
@@ -75,25 +75,25 @@ TEST(TextsEqual, NeedTheSameLengthAndBytes) {
     const Text other_second{8, {'1', '0', ':', '1', '5', ':', '3', '1'}};
     const Text shorter{7, {'1', '0', ':', '1', '5', ':', '3'}};
     const Text empty{0, {}};
-    EXPECT_TRUE(texts_equal(time, time));
-    EXPECT_FALSE(texts_equal(time, other_second));
-    EXPECT_FALSE(texts_equal(time, shorter));
-    EXPECT_FALSE(texts_equal(empty, time));
-    EXPECT_TRUE(texts_equal(empty, Text{0, {'x'}})); // bytes past the length do not count
+    EXPECT_TRUE(texts_equal(&time, &time));
+    EXPECT_FALSE(texts_equal(&time, &other_second));
+    EXPECT_FALSE(texts_equal(&time, &shorter));
+    EXPECT_FALSE(texts_equal(&empty, &time));
+    const Text empty_with_byte{0, {'x'}};
+    EXPECT_TRUE(texts_equal(&empty, &empty_with_byte)); // bytes past the length do not count
 }
 
-// Eight bytes are compared as two words, other lengths byte by byte: a
-// difference in any one byte tells them apart, one past the length never.
+// A difference in any one byte tells them apart, one past the length never.
 TEST(TextsEqual, SeeEveryByteOfTheirLengthAndNoMore) {
     for (uint8_t length : {uint8_t{8}, uint8_t{5}, uint8_t{12}}) {
         Text text{length, {'1', '0', ':', '1', '5', ':', '3', '0', 'a', 'b', 'c', 'd', 'e', 'f'}};
         Text beyond = text;
         beyond.bytes[length] = '#';
-        EXPECT_TRUE(texts_equal(text, beyond)) << "length " << int{length};
+        EXPECT_TRUE(texts_equal(&text, &beyond)) << "length " << int{length};
         for (uint8_t at = 0; at < length; ++at) {
             Text other = text;
             other.bytes[at] ^= 0x01;
-            EXPECT_FALSE(texts_equal(text, other))
+            EXPECT_FALSE(texts_equal(&text, &other))
                 << "length " << int{length} << ", byte " << int{at};
         }
     }

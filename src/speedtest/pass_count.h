@@ -1,21 +1,20 @@
-// The count of a second's passes: an integer that stops at 2^24, as a Single
-// that adds 1 at a time does (2^24 + 1 rounds to 2^24), so that the sample it
-// makes has the Single's value whatever the number of passes.
-#pragma once
+/* The count of a second's passes: an integer that stops at 2^24, as a Single
+   that adds 1 at a time does (2^24 + 1 rounds to 2^24), so that the sample it
+   makes has the Single's value whatever the number of passes. */
+#ifndef SPEEDTEST_PASS_COUNT_H
+#define SPEEDTEST_PASS_COUNT_H
 
-#include <cstdint>
+#include "console/text.h"
+#include "platform/pc_types.h"
 
-#include "console/single.h"
+#define PASS_COUNT_CEILING ((u32)1 << 24)
 
-constexpr uint32_t PASS_COUNT_CEILING = uint32_t{1} << 24;
+/* One addition: of 1 below the ceiling, of 0 at it. */
+u32 one_pass_more(u32 count);
 
-// One addition: of 1 below the ceiling, of 0 at it (the borrow of
-// count - ceiling, which the count never exceeds).
-inline uint32_t one_pass_more(uint32_t count) {
-    return count + ((count - PASS_COUNT_CEILING) >> 31);
-}
+/* The measured loop: counts on from count, one for each fresh time-text
+   read equal to the mark, and returns at the first read that differs. The
+   DOS program links its own, written for the 8086, in place of this one. */
+u32 count_passes(const Text* mark, u32 count);
 
-// Exact: every whole number up to 2^24 is a Single.
-inline Single count_as_single(uint32_t count) {
-    return static_cast<Single>(static_cast<int32_t>(count));
-}
+#endif

@@ -1,18 +1,21 @@
-// The speed rating: nineteen rules tested in order against the average,
-// the last match winning, and the report of the result.
-#pragma once
+/* The speed rating: nineteen rules tested in order against the average,
+   the last match winning, and the report of the result. */
+#ifndef SPEEDTEST_RATING_H
+#define SPEEDTEST_RATING_H
 
-#include "console/single.h"
+#include "platform/pc_types.h"
 
-struct RatingRule {
-    const Single* lower_limit; // a band limit or a fixed number
-    Single margin;             // added to the lower limit; 0 where the rule has none
-    const Single* upper_limit; // none (null) for the last rule
-    Single rating_value;
-};
+typedef struct RatingRule {
+    const Single* lower_limit; /* a band limit or a fixed number */
+    i16 margin;                /* added to the lower limit; 0 where the rule has none */
+    const Single* upper_limit; /* none (0) for the last rule */
+    i16 rating_value;
+} RatingRule;
 
-constexpr int RATING_RULE_COUNT = 19;
+#define RATING_RULE_COUNT 19
 extern const RatingRule RATING_RULES[RATING_RULE_COUNT];
 
-void rate_speed();
-void report_rating();
+void rate_speed(void);
+void report_rating(void);
+
+#endif

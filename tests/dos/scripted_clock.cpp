@@ -22,15 +22,13 @@ constexpr uint32_t reads_in_second(uint32_t second) {
 
 uint32_t second_now;
 uint32_t reads_left = reads_in_second(0);
-platform::ClockTime time_now = {10, 0, 0, 0};
+ClockTime time_now = {10, 0, 0, 0};
 
 } // namespace
 
-namespace platform {
-
 // From 10:00:00.00, one second on at each change; worked out only then, so
 // that the count's reads cost little.
-ClockTime get_time() {
+ClockTime pc_get_time() {
     if (reads_left == 0) {
         reads_left = reads_in_second(++second_now);
         const uint32_t seconds = 10 * 3600 + second_now;
@@ -41,5 +39,3 @@ ClockTime get_time() {
     --reads_left;
     return time_now;
 }
-
-} // namespace platform

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "single_values.h"
 #include "speedtest/driver.h"
 #include "speedtest/rating.h"
 
@@ -15,9 +16,9 @@ constexpr float FAR_ABOVE = 1e9f;
 
 float rated(float average) {
     rating = 0;
-    sample_sum = average;
+    sample_sum = single_of(average);
     rate_speed();
-    return rating;
+    return float_of(rating);
 }
 
 struct Band {

@@ -49,13 +49,13 @@ refused "a relative folder, from where the caller stands" "is not empty" holds-a
 git clone -q "$root" "$work/clone"
 cp scripts/release.sh "$work/clone/scripts/release.sh"
 git -C "$work/clone" -c user.name=test -c user.email=test@localhost commit -qam "the script under test" >/dev/null 2>&1
-echo "// an edit not committed" >>"$work/clone/src/speedtest/driver.cpp"
+echo "# an edit not committed" >>"$work/clone/CMakeLists.txt"
 echo "an untracked file" >"$work/clone/web/stray.js"
 (cd "$work/clone" && scripts/release.sh "$work/from-clone") >"$work/out" 2>&1
 expect "a changed tracked file: refused" 1 $?
 expect "a changed tracked file: says which" \
     "scripts/release.sh: the tracked files differ from the last commit; commit or stash:
- M src/speedtest/driver.cpp" "$(cat "$work/out")"
+ M CMakeLists.txt" "$(cat "$work/out")"
 expect "a changed tracked file: no folder made, no work folder left" "" \
     "$(ls -d "$work/from-clone" "$work"/clone/build/release-work/* 2>/dev/null)"
 exit $((failures > 0))

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "console/key_poll.h"
 #include "speedtest/speed_test.h"
 
 SimPc* current_pc = nullptr;
@@ -14,16 +15,15 @@ uint64_t SimClock::now() const {
     return first_span_start + span * 100 + 100 * read_in_span / reads_in_span(span);
 }
 
-platform::ClockTime SimClock::read() {
+ClockTime SimClock::read() {
     const uint64_t t = now() % HUNDREDTHS_PER_DAY;
     if (++read_in_span == reads_in_span(span)) {
         ++span;
         read_in_span = 0;
     }
     ++reads;
-    return platform::ClockTime{static_cast<uint8_t>(t / 360000),
-                               static_cast<uint8_t>(t / 6000 % 60),
-                               static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
+    return ClockTime{static_cast<uint8_t>(t / 360000), static_cast<uint8_t>(t / 6000 % 60),
+                     static_cast<uint8_t>(t / 100 % 60), static_cast<uint8_t>(t % 100)};
 }
 
 void SimClock::set_counts(const std::vector<uint64_t>& counts) {
@@ -87,18 +87,16 @@ SimExit SimPc::run() {
     }
 }
 
-namespace platform {
-
 static SimPc& pc() {
     if (current_pc == nullptr) throw std::logic_error("no simulated PC is running");
     return *current_pc;
 }
 
-DosVersion dos_version() {
+DosVersion pc_dos_version() {
     return pc().version;
 }
 
-ClockTime get_time() {
+ClockTime pc_get_time() {
     SimPc& p = pc();
     if (p.break_checking != 0) p.clock_read_with_break_on = true;
     if (static_cast<long>(p.clock.span) == p.fault_in_span && p.on_fault) {
@@ -108,66 +106,66 @@ ClockTime get_time() {
     return p.clock.read();
 }
 
-uint16_t device_info(uint8_t handle) {
-    return handle == STANDARD_INPUT ? pc().input_device : pc().output_device;
+uint16_t pc_device_info(uint8_t handle) {
+    return handle == PC_STANDARD_INPUT ? pc().input_device : pc().output_device;
 }
 
-IoStatus read_input_byte(uint8_t& byte) {
+IoStatus pc_read_input_byte(uint8_t* byte) {
     SimPc& p = pc();
-    if (static_cast<long>(p.input_reads++) == p.input_error_at_read) return IoStatus::device_error;
-    if (p.input.empty()) return IoStatus::end_of_input;
-    byte = p.input.front();
+    if (static_cast<long>(p.input_reads++) == p.input_error_at_read) return IO_DEVICE_ERROR;
+    if (p.input.empty()) return IO_END_OF_INPUT;
+    *byte = p.input.front();
     p.input.pop_front();
-    return IoStatus::done;
+    return IO_DONE;
 }
 
-IoStatus write_output(const char* bytes, uint16_t count) {
+IoStatus pc_write_output(const char* bytes, uint16_t count) {
     SimPc& p = pc();
     const long attempt = static_cast<long>(p.output_writes++);
     if (p.output_error_from_write >= 0 && attempt >= p.output_error_from_write)
-        return IoStatus::device_error;
+        return IO_DEVICE_ERROR;
     p.output.append(bytes, count);
-    return IoStatus::done;
+    return IO_DONE;
 }
 
 // Goes to standard output; on the console the bell rings.
-IoStatus direct_console_output(char character) {
+IoStatus pc_direct_console_output(char character) {
     SimPc& p = pc();
     p.direct_output += character;
     if (is_console_device(p.output_device)) {
         if (character == '\a') ++p.bells;
-        return IoStatus::done;
+        return IO_DONE;
     }
-    return write_output(&character, 1);
+    return pc_write_output(&character, 1);
 }
 
-uint8_t get_break_checking() {
+uint8_t pc_get_break_checking() {
     return pc().break_checking;
 }
-void set_break_checking(uint8_t checking) {
+void pc_set_break_checking(uint8_t checking) {
     if (checking != 0 && pc().fault_handlers_taken)
         pc().break_checking_on_with_handlers_taken = true;
     pc().break_checking = checking;
 }
 
-void take_fault_handlers(void (*on_fault)()) {
+void pc_take_fault_handlers(void (*on_fault)()) {
     pc().fault_handlers_taken = true;
     pc().on_fault = on_fault;
 }
 
-void restore_fault_handlers() {
+void pc_restore_fault_handlers() {
     pc().fault_handlers_taken = false;
     pc().on_fault = nullptr;
 }
 
-void terminate(uint8_t exit_code) {
+void pc_terminate(uint8_t exit_code) {
     throw SimExit{exit_code, false};
 }
-void terminate_dos1() {
+void pc_terminate_dos1() {
     throw SimExit{0, true};
 }
 
-bool screen_resized() {
+bool pc_screen_resized() {
     SimPc& p = pc();
     ++p.resize_looks;
     bool resized = false;
@@ -179,21 +177,21 @@ bool screen_resized() {
     return resized;
 }
 
-VideoMode video_mode() {
+VideoMode pc_video_mode() {
     return VideoMode{pc().columns, pc().rows, 0};
 }
-CursorPosition cursor_position() {
+CursorPosition pc_cursor_position() {
     return pc().cursor;
 }
 
-void set_cursor(uint8_t row, uint8_t column) {
+void pc_set_cursor(uint8_t row, uint8_t column) {
     if (row >= pc().rows || column >= pc().columns)
         throw std::out_of_range("cursor outside the screen");
     pc().cursor = CursorPosition{row, column};
 }
 
-void scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-               uint8_t right) {
+void pc_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
     SimPc& p = pc();
     for (int row = top; row <= bottom; ++row) {
         const int source = row + lines;
@@ -206,7 +204,7 @@ void scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint
     }
 }
 
-void write_char_repeat(char character, uint8_t attribute, uint16_t count) {
+void pc_write_char_repeat(char character, uint8_t attribute, uint16_t count) {
     SimPc& p = pc();
     for (uint16_t i = 0; i < count && p.cursor.column + i < p.columns; ++i) {
         p.cell(p.cursor.row, p.cursor.column + i) = character;
@@ -214,19 +212,19 @@ void write_char_repeat(char character, uint8_t attribute, uint16_t count) {
     }
 }
 
-void put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
+void pc_put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
     SimPc& p = pc();
     p.cell(row, column) = character;
     p.attributes[size_t(row) * p.columns + column] = attribute;
 }
 
-bool key_waiting() {
+bool pc_key_waiting() {
     SimPc& p = pc();
     ++p.key_looks;
     return !p.keyboard.empty() && p.keyboard.front().typed_at <= p.clock.now();
 }
 
-uint16_t take_key() {
+uint16_t pc_take_key() {
     SimPc& p = pc();
     if (p.keyboard.empty()) throw std::logic_error("a key was taken when none was waiting");
     const SimKey key = p.keyboard.front();
@@ -234,5 +232,3 @@ uint16_t take_key() {
     p.keys_taken.push_back({key.keystroke, p.clock.now()});
     return key.keystroke;
 }
-
-} // namespace platform

@@ -16,10 +16,9 @@ struct SimExit {
     bool dos1; // through interrupt 20h
 };
 
-constexpr uint16_t CONSOLE_DEVICE = platform::DEVICE_IS_CHARACTER |
-                                    platform::DEVICE_IS_CONSOLE_INPUT |
-                                    platform::DEVICE_IS_CONSOLE_OUTPUT;
-constexpr uint16_t NUL_DEVICE = platform::DEVICE_IS_CHARACTER | platform::DEVICE_IS_NUL;
+constexpr uint16_t CONSOLE_DEVICE =
+    PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_CONSOLE_INPUT | PC_DEVICE_IS_CONSOLE_OUTPUT;
+constexpr uint16_t NUL_DEVICE = PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_NUL;
 constexpr uint16_t DISK_FILE = 0x0000;
 
 constexpr uint64_t HUNDREDTHS_PER_DAY = 24ull * 60 * 60 * 100;
@@ -43,7 +42,7 @@ struct SimClock {
 
     uint64_t reads_in_span(uint64_t index) const;
     uint64_t now() const; // hundredths since midnight of the first day, at the next read
-    platform::ClockTime read();
+    ClockTime read();
 
     // The run's counting spans are 1, 3, 5 and 7: give them these counts.
     void set_counts(const std::vector<uint64_t>& counts);
@@ -63,7 +62,7 @@ struct SimTakenKey {
 
 struct SimPc {
     SimClock clock;
-    platform::DosVersion version{6, 22};
+    DosVersion version{6, 22};
 
     // Keyboard.
     std::deque<SimKey> keyboard;
@@ -101,7 +100,7 @@ struct SimPc {
     uint8_t rows = 25;
     std::vector<char> cells = std::vector<char>(80 * 25, ' ');
     std::vector<uint8_t> attributes = std::vector<uint8_t>(80 * 25, 0x07);
-    platform::CursorPosition cursor{0, 0};
+    CursorPosition cursor{0, 0};
 
     void resize_screen(uint8_t new_columns, uint8_t new_rows);
 

@@ -67,7 +67,7 @@ class Keyboard : public testing::Test {
     // rest come during the count, long after a key's bytes may pause.
     static void key_begun_before_the_last_count() {
         type("\x1b");
-        EXPECT_FALSE(platform::key_waiting());
+        EXPECT_FALSE(pc_key_waiting());
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         type("[A");
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the count goes on
@@ -79,8 +79,8 @@ class Keyboard : public testing::Test {
         std::vector<uint16_t> taken;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (!platform::key_waiting()) continue;
-            const uint16_t keystroke = platform::take_key();
+            if (!pc_key_waiting()) continue;
+            const uint16_t keystroke = pc_take_key();
             if (keystroke == 'z') return taken;
             taken.push_back(keystroke);
         }
@@ -134,17 +134,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Keyboard, ALoneEscIsTheEscKeyAtALaterLook) {
     type("\x1b");
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_FALSE(platform::key_waiting()); // a look that waited for the gap would take the Esc
+    EXPECT_FALSE(pc_key_waiting()); // a look that waited for the gap would take the Esc
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    ASSERT_TRUE(platform::key_waiting());
-    EXPECT_EQ(platform::take_key(), 0x011B);
-    EXPECT_FALSE(platform::key_waiting());
+    ASSERT_TRUE(pc_key_waiting());
+    EXPECT_EQ(pc_take_key(), 0x011B);
+    EXPECT_FALSE(pc_key_waiting());
 }
 
 // The rest of a sequence that comes after a pause still belongs to its key.
 TEST_F(Keyboard, ASequenceSentInTwoPartsIsOneKey) {
     type("\x1b[");
-    EXPECT_FALSE(platform::key_waiting());
+    EXPECT_FALSE(pc_key_waiting());
     EXPECT_EQ(keystrokes_of("A"), std::vector<uint16_t>{0x4800});
 }
 
@@ -154,7 +154,7 @@ TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
     for (const char* rest : {"[A", "\x9f\x98\x80"}) {
         const std::string first = rest[0] == '[' ? "\x1b" : "\xf0";
         type(first);
-        EXPECT_FALSE(platform::key_waiting());
+        EXPECT_FALSE(pc_key_waiting());
         // The rest is typed once the end sleeps in its wait for it.
         std::atomic<bool> ended{false};
         const pid_t waiting = static_cast<pid_t>(syscall(SYS_gettid));
@@ -166,17 +166,17 @@ TEST_F(Keyboard, TheEndTakesTheRestOfAKeyBegun) {
         ended = true;
         late.join();
         EXPECT_FALSE(bytes_left_for_the_shell()) << "after " << first.size() << " byte";
-        EXPECT_TRUE(platform::key_waiting()) << "after " << first.size() << " byte";
-        platform::take_key();
+        EXPECT_TRUE(pc_key_waiting()) << "after " << first.size() << " byte";
+        pc_take_key();
         EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
     }
     type("\x1b[");
-    EXPECT_FALSE(platform::key_waiting());
+    EXPECT_FALSE(pc_key_waiting());
     const auto start = std::chrono::steady_clock::now();
     posix_keyboard::take_whole_key();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
-    EXPECT_TRUE(platform::key_waiting());
-    EXPECT_EQ(platform::take_key(), 0);
+    EXPECT_TRUE(pc_key_waiting());
+    EXPECT_EQ(pc_take_key(), 0);
 }
 
 // A key whose first byte came just before the run's last count and the rest
@@ -185,8 +185,8 @@ TEST_F(Keyboard, TheEndTakesTheRestThatCameDuringTheLastCount) {
     key_begun_before_the_last_count();
     posix_keyboard::take_whole_key();
     EXPECT_FALSE(bytes_left_for_the_shell());
-    ASSERT_TRUE(platform::key_waiting());
-    EXPECT_EQ(platform::take_key(), 0x4800);
+    ASSERT_TRUE(pc_key_waiting());
+    EXPECT_EQ(pc_take_key(), 0x4800);
     EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{}) << "a piece of the key left";
 }
 
@@ -198,9 +198,9 @@ TEST_F(Keyboard, EveryWayOutTakesTheRestOfAKeyBeforeTheTerminalGoesBack) {
     const pid_t run = fork();
     ASSERT_GE(run, 0);
     if (run == 0) {
-        platform::restore_fault_handlers();
-        platform::set_break_checking(1);
-        platform::terminate(0);
+        pc_restore_fault_handlers();
+        pc_set_break_checking(1);
+        pc_terminate(0);
     }
     int status = -1;
     ASSERT_EQ(waitpid(run, &status, 0), run);
@@ -210,7 +210,7 @@ TEST_F(Keyboard, EveryWayOutTakesTheRestOfAKeyBeforeTheTerminalGoesBack) {
     posix_terminal::restore();
     posix_terminal::enter_run_mode();
     ASSERT_TRUE(posix_terminal::keyboard_taken());
-    if (platform::key_waiting()) platform::take_key(); // the Esc this process still holds
+    if (pc_key_waiting()) pc_take_key(); // the Esc this process still holds
     EXPECT_EQ(keystrokes_of(""), std::vector<uint16_t>{});
 }
 

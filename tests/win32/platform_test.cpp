@@ -19,8 +19,6 @@
 
 namespace {
 
-using platform::IoStatus;
-
 FILE* report = stdout;
 int failures = 0;
 
@@ -37,11 +35,11 @@ std::string hex(unsigned value) {
 
 const char* name_of(IoStatus status) {
     switch (status) {
-    case IoStatus::done:
+    case IO_DONE:
         return "done";
-    case IoStatus::end_of_input:
+    case IO_END_OF_INPUT:
         return "end_of_input";
-    case IoStatus::device_error:
+    case IO_DEVICE_ERROR:
         return "device_error";
     }
     return "?";
@@ -109,20 +107,20 @@ void device_information() {
         {"a file", file_holding("info", "x"), 0},
         {"a pipe", pipe.read_end, 0},
         {"the NUL device", open_device("NUL", GENERIC_READ | GENERIC_WRITE),
-         platform::DEVICE_IS_CHARACTER | platform::DEVICE_IS_NUL},
+         PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_NUL},
         {"no handle", INVALID_HANDLE_VALUE, 0},
     };
     for (const auto& c : cases) {
         SetStdHandle(STD_INPUT_HANDLE, c.handle);
         SetStdHandle(STD_OUTPUT_HANDLE, c.handle);
-        check(platform::device_info(platform::STANDARD_INPUT) == c.info,
+        check(pc_device_info(PC_STANDARD_INPUT) == c.info,
               std::string("device information of standard input as ") + c.name + ": " +
-                  hex(platform::device_info(platform::STANDARD_INPUT)));
-        check(platform::device_info(platform::STANDARD_OUTPUT) == c.info,
+                  hex(pc_device_info(PC_STANDARD_INPUT)));
+        check(pc_device_info(PC_STANDARD_OUTPUT) == c.info,
               std::string("device information of standard output as ") + c.name + ": " +
-                  hex(platform::device_info(platform::STANDARD_OUTPUT)));
+                  hex(pc_device_info(PC_STANDARD_OUTPUT)));
     }
-    check(platform::device_info(2) == 0, "a handle number that is not 0 or 1 reads as a file");
+    check(pc_device_info(2) == 0, "a handle number that is not 0 or 1 reads as a file");
 }
 
 // Each byte once, in order, whatever its value; then the end, every time after.
@@ -134,27 +132,26 @@ void reading_standard_input() {
         std::string bytes;
         IoStatus last;
     } cases[] = {
-        {"an empty file", file_holding("empty", ""), "", IoStatus::end_of_input},
-        {"a file of bytes", file_holding("bytes", bytes), bytes, IoStatus::end_of_input},
+        {"an empty file", file_holding("empty", ""), "", IO_END_OF_INPUT},
+        {"a file of bytes", file_holding("bytes", bytes), bytes, IO_END_OF_INPUT},
         {"a pipe whose writer has closed", pipe_holding(bytes, true).read_end, bytes,
-         IoStatus::end_of_input},
-        {"the NUL device", open_device("NUL", GENERIC_READ), "", IoStatus::end_of_input},
+         IO_END_OF_INPUT},
+        {"the NUL device", open_device("NUL", GENERIC_READ), "", IO_END_OF_INPUT},
         {"a file open for writing only", temp_file("write-only", GENERIC_WRITE), "",
-         IoStatus::device_error},
-        {"no handle", INVALID_HANDLE_VALUE, "", IoStatus::device_error},
+         IO_DEVICE_ERROR},
+        {"no handle", INVALID_HANDLE_VALUE, "", IO_DEVICE_ERROR},
     };
     for (const auto& c : cases) {
         SetStdHandle(STD_INPUT_HANDLE, c.handle);
         std::string got;
         uint8_t byte = 0;
-        IoStatus status = IoStatus::done;
-        while (got.size() <= c.bytes.size() &&
-               (status = platform::read_input_byte(byte)) == IoStatus::done)
+        IoStatus status = IO_DONE;
+        while (got.size() <= c.bytes.size() && (status = pc_read_input_byte(&byte)) == IO_DONE)
             got.push_back(static_cast<char>(byte));
         check(got == c.bytes && status == c.last, std::string("standard input from ") + c.name +
                                                       ": " + std::to_string(got.size()) +
                                                       " bytes, then " + name_of(status));
-        check(platform::read_input_byte(byte) == c.last,
+        check(pc_read_input_byte(&byte) == c.last,
               std::string("standard input from ") + c.name + " stays at its end");
         CloseHandle(c.handle);
     }
@@ -171,13 +168,12 @@ void writing_standard_output() {
         HANDLE handle;
         IoStatus status;
     } cases[] = {
-        {"a file", file, IoStatus::done},
-        {"the NUL device", open_device("NUL", GENERIC_WRITE), IoStatus::done},
-        {"a full disk", full_disk, IoStatus::done},
-        {"a pipe whose reader has closed", unread.write_end, IoStatus::device_error},
-        {"a file open for reading only", temp_file("read-only", GENERIC_READ),
-         IoStatus::device_error},
-        {"no handle", INVALID_HANDLE_VALUE, IoStatus::device_error},
+        {"a file", file, IO_DONE},
+        {"the NUL device", open_device("NUL", GENERIC_WRITE), IO_DONE},
+        {"a full disk", full_disk, IO_DONE},
+        {"a pipe whose reader has closed", unread.write_end, IO_DEVICE_ERROR},
+        {"a file open for reading only", temp_file("read-only", GENERIC_READ), IO_DEVICE_ERROR},
+        {"no handle", INVALID_HANDLE_VALUE, IO_DEVICE_ERROR},
     };
     for (const auto& c : cases) {
         if (c.handle == full_disk && full_disk == INVALID_HANDLE_VALUE) {
@@ -185,12 +181,12 @@ void writing_standard_output() {
             continue;
         }
         SetStdHandle(STD_OUTPUT_HANDLE, c.handle);
-        const IoStatus status = platform::write_output(" 133 \r\n", 7);
+        const IoStatus status = pc_write_output(" 133 \r\n", 7);
         check(status == c.status,
               std::string("standard output to ") + c.name + ": " + name_of(status));
     }
     SetStdHandle(STD_OUTPUT_HANDLE, file);
-    check(platform::direct_console_output('\a') == IoStatus::done, "the bell to a file");
+    check(pc_direct_console_output('\a') == IO_DONE, "the bell to a file");
     check(file_content(file) == " 133 \r\n\a", "a file receives the bytes, the bell as 07h");
     for (const auto& c : cases)
         if (c.handle != file) CloseHandle(c.handle);
@@ -205,7 +201,7 @@ void time_of_day() {
     for (int i = 0; i < 3; ++i) {
         SYSTEMTIME before{}, after{};
         GetLocalTime(&before);
-        const platform::ClockTime now = platform::get_time();
+        const ClockTime now = pc_get_time();
         GetLocalTime(&after);
         if (centiseconds(after) < centiseconds(before)) continue; // midnight passed
         const int read = ((now.hour * 60 + now.minute) * 60 + now.second) * 100 + now.hundredths;
@@ -213,18 +209,18 @@ void time_of_day() {
               "the time of day lies between two readings of the local clock");
         Sleep(7);
     }
-    const platform::DosVersion version = platform::dos_version();
+    const DosVersion version = pc_dos_version();
     check(version.major > 2 || (version.major == 2 && version.minor >= 10),
           "the DOS version passes the start-up check");
 }
 
 // Without a console the screen is 80 columns of nothing and no key waits.
 void no_console() {
-    const platform::VideoMode mode = platform::video_mode();
+    const VideoMode mode = pc_video_mode();
     check(mode.columns == 80 && mode.rows == 25, "with no console the screen is 80x25");
-    platform::put_cell(0, 0, 'x', 7);
-    platform::scroll_up(1, 7, 0, 0, 23, 79);
-    check(!platform::key_waiting(), "with no console no key waits");
+    pc_put_cell(0, 0, 'x', 7);
+    pc_scroll_up(1, 7, 0, 0, 23, 79);
+    check(!pc_key_waiting(), "with no console no key waits");
 }
 
 LONG WINAPI some_filter(EXCEPTION_POINTERS*) {
@@ -233,11 +229,11 @@ LONG WINAPI some_filter(EXCEPTION_POINTERS*) {
 
 void fault_setup() {
     const LPTOP_LEVEL_EXCEPTION_FILTER found = SetUnhandledExceptionFilter(some_filter);
-    platform::take_fault_handlers([] {});
+    pc_take_fault_handlers([] {});
     check(SetUnhandledExceptionFilter(some_filter) != some_filter,
           "taking the fault handlers replaces the exception filter");
-    platform::take_fault_handlers([] {});
-    platform::restore_fault_handlers();
+    pc_take_fault_handlers([] {});
+    pc_restore_fault_handlers();
     check(SetUnhandledExceptionFilter(found) == some_filter,
           "restoring the fault handlers puts back the filter found");
 }
@@ -247,12 +243,10 @@ void fault_setup() {
 constexpr DWORD RUN_MODE_OFF = ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT;
 
 void console_devices() {
-    check(platform::device_info(platform::STANDARD_INPUT) == 0x83,
-          "device information of console input: " +
-              hex(platform::device_info(platform::STANDARD_INPUT)));
-    check(platform::device_info(platform::STANDARD_OUTPUT) == 0x83,
-          "device information of console output: " +
-              hex(platform::device_info(platform::STANDARD_OUTPUT)));
+    check(pc_device_info(PC_STANDARD_INPUT) == 0x83,
+          "device information of console input: " + hex(pc_device_info(PC_STANDARD_INPUT)));
+    check(pc_device_info(PC_STANDARD_OUTPUT) == 0x83,
+          "device information of console output: " + hex(pc_device_info(PC_STANDARD_OUTPUT)));
 }
 
 void break_checking() {
@@ -261,15 +255,15 @@ void break_checking() {
     GetConsoleMode(input, &found);
     SetConsoleMode(input, found | RUN_MODE_OFF);
     GetConsoleMode(input, &found);
-    check(platform::get_break_checking() != 0, "break checking reads as on");
-    platform::set_break_checking(0);
+    check(pc_get_break_checking() != 0, "break checking reads as on");
+    pc_set_break_checking(0);
     GetConsoleMode(input, &during);
     check((during & RUN_MODE_OFF) == 0, "break checking off: no line input, echo or Ctrl+C signal");
-    platform::set_break_checking(0);
-    platform::set_break_checking(1);
+    pc_set_break_checking(0);
+    pc_set_break_checking(1);
     GetConsoleMode(input, &after);
     check(after == found, "break checking back on: the console input mode found");
-    platform::set_break_checking(1);
+    pc_set_break_checking(1);
     GetConsoleMode(input, &after);
     check(after == found, "putting break checking back twice changes nothing");
 }
@@ -318,7 +312,7 @@ void keystrokes() {
          {0x0231, 0x0332, 0x0433}},
     };
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    platform::set_break_checking(0); // Ctrl+C is a key only while break checking is off
+    pc_set_break_checking(0); // Ctrl+C is a key only while break checking is off
     for (const auto& c : cases) {
         FlushConsoleInputBuffer(input);
         DWORD written = 0;
@@ -327,14 +321,13 @@ void keystrokes() {
                                &written);
         std::vector<uint16_t> taken;
         // Asked twice each time: asking takes nothing.
-        while (taken.size() <= c.keystrokes.size() && platform::key_waiting() &&
-               platform::key_waiting())
-            taken.push_back(platform::take_key());
+        while (taken.size() <= c.keystrokes.size() && pc_key_waiting() && pc_key_waiting())
+            taken.push_back(pc_take_key());
         std::string shown;
         for (uint16_t k : taken) shown += " " + hex(k);
         check(taken == c.keystrokes, std::string("keys: ") + c.name + ":" + shown);
     }
-    platform::set_break_checking(1);
+    pc_set_break_checking(1);
 }
 
 // The window stands 2 columns and 10 rows into a larger screen buffer, and
@@ -370,27 +363,27 @@ void screen() {
         check(false, "the console window can be placed inside its buffer");
         return;
     }
-    const platform::VideoMode mode = platform::video_mode();
+    const VideoMode mode = pc_video_mode();
     check(mode.columns == COLUMNS && mode.rows == ROWS, "the screen is the console window");
 
     fill_buffer('.');
-    platform::put_cell(0, 0, 'A', 0x07);
-    platform::put_cell(ROWS - 1, COLUMNS - 1, 'Z', 0x1F);
+    pc_put_cell(0, 0, 'A', 0x07);
+    pc_put_cell(ROWS - 1, COLUMNS - 1, 'Z', 0x1F);
     check(cells(TOP, LEFT - 1, 3) == ".A." && attribute_at(TOP, LEFT) == 0x07,
           "a cell written at row 0, column 0 lands at the window's corner");
     check(cells(TOP + ROWS - 1, LEFT + COLUMNS - 2, 3) == ".Z." &&
               attribute_at(TOP + ROWS - 1, LEFT + COLUMNS - 1) == 0x1F,
           "a cell written at the last row and column lands at the window's far corner");
 
-    platform::set_cursor(3, 4);
+    pc_set_cursor(3, 4);
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(output, &info);
     check(info.dwCursorPosition.X == LEFT + 4 && info.dwCursorPosition.Y == TOP + 3,
           "the cursor is set relative to the window");
-    const platform::CursorPosition cursor = platform::cursor_position();
+    const CursorPosition cursor = pc_cursor_position();
     check(cursor.row == 3 && cursor.column == 4, "the cursor is read relative to the window");
 
-    platform::write_char_repeat('x', 0x07, COLUMNS - 4 + 9);
+    pc_write_char_repeat('x', 0x07, COLUMNS - 4 + 9);
     check(cells(TOP + 3, LEFT + 3, COLUMNS - 2) == "." + std::string(COLUMNS - 4, 'x') + "." &&
               cells(TOP + 4, LEFT - 1, 11) == "." + std::string(9, 'x') + ".",
           "a repeated character runs to the window's right edge and on at the next row");
@@ -399,9 +392,8 @@ void screen() {
           "a repeated character leaves the cursor where it was");
 
     fill_buffer('.');
-    for (int row = 0; row < ROWS; ++row)
-        platform::put_cell(row, 5, static_cast<char>('a' + row), 7);
-    platform::scroll_up(1, 0x07, 0, 0, ROWS - 2, COLUMNS - 1);
+    for (int row = 0; row < ROWS; ++row) pc_put_cell(row, 5, static_cast<char>('a' + row), 7);
+    pc_scroll_up(1, 0x07, 0, 0, ROWS - 2, COLUMNS - 1);
     std::string column_five;
     for (int row = 0; row < ROWS; ++row) column_five += cells(TOP + row, LEFT + 5, 1);
     check(column_five == "bcdefghi j",
@@ -412,7 +404,7 @@ void screen() {
           "the row above the window is untouched");
 
     fill_buffer('.');
-    platform::scroll_up(0, 0x07, 0, 0, ROWS - 2, COLUMNS - 1);
+    pc_scroll_up(0, 0x07, 0, 0, ROWS - 2, COLUMNS - 1);
     bool cleared = true;
     for (int row = 0; row < ROWS - 1; ++row)
         cleared = cleared &&
@@ -460,14 +452,14 @@ volatile int hundred = 100;
 
 // An integer division by zero reaches the fault step, which ends the process.
 [[noreturn]] void divide_by_zero() {
-    platform::take_fault_handlers([] {
+    pc_take_fault_handlers([] {
         std::printf("fault taken\n");
         std::fflush(stdout);
-        platform::terminate(0);
+        pc_terminate(0);
     });
     std::printf("quotient %d\n", hundred / zero);
     std::fflush(stdout);
-    platform::terminate(1);
+    pc_terminate(1);
 }
 
 } // namespace

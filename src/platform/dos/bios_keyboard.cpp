@@ -16,19 +16,15 @@ bool enhanced_keyboard() {
 
 } // namespace
 
-namespace platform {
-
-bool key_waiting() {
+bool pc_key_waiting() {
     uint16_t ax = enhanced_keyboard() ? 0x1100 : 0x0100;
     bool none;
     asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none));
     return !none;
 }
 
-uint16_t take_key() {
+uint16_t pc_take_key() {
     uint16_t ax = enhanced_keyboard() ? 0x1000 : 0x0000;
     asm volatile("int $0x16" : "+a"(ax) : : "cc");
     return ax;
 }
-
-} // namespace platform

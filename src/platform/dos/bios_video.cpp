@@ -95,13 +95,11 @@ void write_cell_in_retrace(uint16_t offset, uint16_t cell) {
 
 } // namespace
 
-namespace platform {
-
-bool screen_resized() {
+bool pc_screen_resized() {
     return false;
 }
 
-VideoMode video_mode() {
+VideoMode pc_video_mode() {
     uint16_t ax = 0x0F00;
     uint16_t bx = 0;
     asm volatile("pushl %%ebp\n\t"
@@ -117,7 +115,7 @@ VideoMode video_mode() {
     return VideoMode{static_cast<uint8_t>(ax >> 8), rows, static_cast<uint8_t>(bx >> 8)};
 }
 
-CursorPosition cursor_position() {
+CursorPosition pc_cursor_position() {
     uint16_t ax = 0x0300;
     uint16_t cx;
     uint16_t dx;
@@ -131,25 +129,25 @@ CursorPosition cursor_position() {
 }
 
 // The BIOS keeps the page's cursor word in its data area in step.
-void set_cursor(uint8_t row, uint8_t column) {
+void pc_set_cursor(uint8_t row, uint8_t column) {
     video_call(0x0200, static_cast<uint16_t>(active_page() << 8), 0,
                static_cast<uint16_t>(row << 8 | column));
 }
 
-void scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-               uint8_t right) {
+void pc_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
     video_call(static_cast<uint16_t>(0x0600 | lines), static_cast<uint16_t>(attribute << 8),
                static_cast<uint16_t>(top << 8 | left), static_cast<uint16_t>(bottom << 8 | right));
 }
 
-void write_char_repeat(char character, uint8_t attribute, uint16_t count) {
+void pc_write_char_repeat(char character, uint8_t attribute, uint16_t count) {
     video_call(static_cast<uint16_t>(0x0900 | static_cast<uint8_t>(character)),
                static_cast<uint16_t>(active_page() << 8 | attribute), count, 0);
 }
 
 // Two bytes a cell, the character and then its attribute, from the start of
 // the active page.
-void put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
+void pc_put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
     const uint16_t columns = dos::peek_word(dos::BIOS_DATA_SEGMENT, COLUMNS_WORD);
     const uint16_t offset = static_cast<uint16_t>(
         dos::peek_word(dos::BIOS_DATA_SEGMENT, PAGE_START_WORD) + (row * columns + column) * 2);
@@ -159,5 +157,3 @@ void put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
     else
         write_cell(monochrome() ? MONOCHROME_TEXT_SEGMENT : COLOUR_TEXT_SEGMENT, offset, cell);
 }
-
-} // namespace platform

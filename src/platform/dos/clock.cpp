@@ -4,11 +4,9 @@
 
 #include "platform/platform.h"
 
-namespace platform {
-
 // Packed by the asm into the order of ClockTime's fields: every pass of the
 // count reads the clock, so the fewer moves the better.
-ClockTime get_time() {
+ClockTime pc_get_time() {
     uint32_t packed;
     asm volatile("movb $0x2C, %%ah\n\t"
                  "int $0x21\n\t"
@@ -26,5 +24,3 @@ ClockTime get_time() {
     __builtin_memcpy(&time, &packed, sizeof time);
     return time;
 }
-
-} // namespace platform

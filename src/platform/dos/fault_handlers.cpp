@@ -56,7 +56,7 @@ dos::FarAddress saved_divide_error;
 dos::FarAddress saved_overflow;
 dos::FarAddress saved_critical_error;
 
-bool fail_answer_known(platform::DosVersion version) {
+bool fail_answer_known(DosVersion version) {
     return version.major > 3 || (version.major == 3 && version.minor >= 10);
 }
 
@@ -64,14 +64,12 @@ bool fail_answer_known(platform::DosVersion version) {
 
 extern "C" void dos_fault() {
     fault_handler();
-    platform::terminate(0); // the handler never returns; should it, the run still ends
+    pc_terminate(0); // the handler never returns; should it, the run still ends
 }
 
-namespace platform {
-
-void take_fault_handlers(void (*on_fault)()) {
+void pc_take_fault_handlers(void (*on_fault)()) {
     fault_handler = on_fault;
-    critical_error_answer = fail_answer_known(dos_version()) ? ANSWER_FAIL : ANSWER_IGNORE;
+    critical_error_answer = fail_answer_known(pc_dos_version()) ? ANSWER_FAIL : ANSWER_IGNORE;
     saved_divide_error = dos::get_vector(DIVIDE_ERROR);
     saved_overflow = dos::get_vector(OVERFLOW);
     saved_critical_error = dos::get_vector(CRITICAL_ERROR);
@@ -81,11 +79,9 @@ void take_fault_handlers(void (*on_fault)()) {
     dos::take_break_keys();
 }
 
-void restore_fault_handlers() {
+void pc_restore_fault_handlers() {
     dos::set_vector(DIVIDE_ERROR, saved_divide_error);
     dos::set_vector(OVERFLOW, saved_overflow);
     dos::set_vector(CRITICAL_ERROR, saved_critical_error);
     dos::give_back_break_keys();
 }
-
-} // namespace platform

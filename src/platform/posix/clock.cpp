@@ -3,14 +3,12 @@
 
 #include "platform/platform.h"
 
-namespace platform {
-
 // Every service the run needs is here.
-DosVersion dos_version() {
+DosVersion pc_dos_version() {
     return DosVersion{5, 0};
 }
 
-ClockTime get_time() {
+ClockTime pc_get_time() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
@@ -19,5 +17,3 @@ ClockTime get_time() {
     return ClockTime{static_cast<uint8_t>(local.tm_hour), static_cast<uint8_t>(local.tm_min),
                      static_cast<uint8_t>(second), static_cast<uint8_t>(now.tv_nsec / 10'000'000)};
 }
-
-} // namespace platform

@@ -25,7 +25,7 @@ void wait_until_ready(int fd, short events) {
 
 IoStatus device_error() {
     posix_run::hold_signals_for_failure();
-    return IoStatus::device_error;
+    return IO_DEVICE_ERROR;
 }
 
 // Output is gathered up to the end of its line and written with one call,
@@ -47,55 +47,57 @@ IoStatus write_line() {
             left -= static_cast<size_t>(sent);
             continue;
         }
-        if (sent == 0 || errno == ENOSPC || errno == EFBIG) return IoStatus::done;
+        if (sent == 0 || errno == ENOSPC || errno == EFBIG) return IO_DONE;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return device_error();
         wait_until_ready(STDOUT_FILENO, POLLOUT);
     }
-    return IoStatus::done;
+    return IO_DONE;
 }
 
 } // namespace
 
+} // namespace platform
+
+using namespace platform;
+
 // A terminal is the console; but standard output is the console only where
 // it can be drawn on, so a terminal without cursor addressing gets plain lines.
-uint16_t device_info(uint8_t handle) {
+uint16_t pc_device_info(uint8_t handle) {
     struct stat file {};
     if (fstat(handle, &file) != 0 || !S_ISCHR(file.st_mode)) return 0;
-    if (is_null_device(file)) return DEVICE_IS_CHARACTER | DEVICE_IS_NUL;
+    if (is_null_device(file)) return PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_NUL;
     const bool console =
-        isatty(handle) && (handle == STANDARD_INPUT || posix_terminal::output_is_screen());
-    if (!console) return DEVICE_IS_CHARACTER;
-    return DEVICE_IS_CHARACTER | DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT;
+        isatty(handle) && (handle == PC_STANDARD_INPUT || posix_terminal::output_is_screen());
+    if (!console) return PC_DEVICE_IS_CHARACTER;
+    return PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_CONSOLE_INPUT | PC_DEVICE_IS_CONSOLE_OUTPUT;
 }
 
 // A read may wait: the screen is brought up to date first.
-IoStatus read_input_byte(uint8_t& byte) {
+IoStatus pc_read_input_byte(uint8_t* byte) {
     posix_screen::update();
     for (;;) {
-        const ssize_t got = read(STDIN_FILENO, &byte, 1);
-        if (got == 1) return IoStatus::done;
-        if (got == 0) return IoStatus::end_of_input;
+        const ssize_t got = read(STDIN_FILENO, byte, 1);
+        if (got == 1) return IO_DONE;
+        if (got == 0) return IO_END_OF_INPUT;
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) return device_error();
         wait_until_ready(STDIN_FILENO, POLLIN);
     }
 }
 
-IoStatus write_output(const char* bytes, uint16_t count) {
+IoStatus pc_write_output(const char* bytes, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) {
         line[line_length++] = bytes[i];
         if (bytes[i] != '\n' && line_length < sizeof line) continue;
-        if (write_line() == IoStatus::device_error) return IoStatus::device_error;
+        if (write_line() == IO_DEVICE_ERROR) return IO_DEVICE_ERROR;
     }
-    return IoStatus::done;
+    return IO_DONE;
 }
 
 // The bell sounds at once, after whatever the screen or the line holds.
-IoStatus direct_console_output(char character) {
+IoStatus pc_direct_console_output(char character) {
     posix_screen::update();
     line[line_length++] = character;
     return write_line();
 }
-
-} // namespace platform

@@ -271,8 +271,12 @@ void read_key_bytes(int wait_ms) {
 
 } // namespace
 
+} // namespace platform
+
+using namespace platform;
+
 // The screen is brought up to date whenever the run looks at its keys.
-bool key_waiting() {
+bool pc_key_waiting() {
     posix_screen::update();
     if (held.complete) return true;
     if (!posix_terminal::keyboard_taken()) return false; // in the background: no keys
@@ -282,14 +286,12 @@ bool key_waiting() {
     return held.complete;
 }
 
-uint16_t take_key() {
-    if (!key_waiting()) return 0;
+uint16_t pc_take_key() {
+    if (!pc_key_waiting()) return 0;
     const uint16_t keystroke = held.keystroke;
     start_next_key();
     return keystroke;
 }
-
-} // namespace platform
 
 namespace posix_keyboard {
 

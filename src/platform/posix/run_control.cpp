@@ -74,17 +74,21 @@ void take_arithmetic_fault(SavedSignal& saved) {
 
 } // namespace
 
+} // namespace platform
+
+using namespace platform;
+
 // On a terminal, break checking is its signal keys and the interrupt and quit
 // signals. They come back in terminate, once the last key is read whole.
-uint8_t get_break_checking() {
+uint8_t pc_get_break_checking() {
     return 1;
 }
 
-void set_break_checking(uint8_t checking) {
+void pc_set_break_checking(uint8_t checking) {
     if (!checking) posix_terminal::enter_run_mode();
 }
 
-void take_fault_handlers(void (*on_fault)()) {
+void pc_take_fault_handlers(void (*on_fault)()) {
     fault_step = on_fault;
     take_arithmetic_fault(saved_signals[0]);
     take(saved_signals[1], SIG_IGN); // a closed pipe is a device error, not the end of the process
@@ -94,9 +98,9 @@ void take_fault_handlers(void (*on_fault)()) {
 
 // The signal actions also put the terminal back when a signal ends the run,
 // so they go back in terminate, after the terminal.
-void restore_fault_handlers() {}
+void pc_restore_fault_handlers() {}
 
-void terminate(uint8_t exit_code) {
+void pc_terminate(uint8_t exit_code) {
     posix_screen::update();
     posix_keyboard::take_whole_key(); // no part of a key is left for the shell
     posix_terminal::restore();
@@ -108,11 +112,9 @@ void terminate(uint8_t exit_code) {
     _exit(exit_code);
 }
 
-void terminate_dos1() {
-    terminate(0);
+void pc_terminate_dos1() {
+    pc_terminate(0);
 }
-
-} // namespace platform
 
 namespace posix_run {
 

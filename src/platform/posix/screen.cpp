@@ -218,9 +218,13 @@ void draw_everything() {
 
 } // namespace
 
+} // namespace platform
+
+using namespace platform;
+
 // A stop, a run in the background or a resize may have left the terminal
 // showing something else: it is drawn anew, at its new size.
-bool screen_resized() {
+bool pc_screen_resized() {
     if (posix_terminal::screen_fd() < 0) return false;
     const bool lost = posix_terminal::screen_lost();
     const TerminalSize now = size_now();
@@ -236,7 +240,7 @@ bool screen_resized() {
     return resized;
 }
 
-VideoMode video_mode() {
+VideoMode pc_video_mode() {
     if (!mode_known) {
         learn_mode(size_now());
         blank_cells();
@@ -244,12 +248,12 @@ VideoMode video_mode() {
     return mode;
 }
 
-CursorPosition cursor_position() {
+CursorPosition pc_cursor_position() {
     return cursor;
 }
 
 // In the background the cursor leaving a row ends its plain line.
-void set_cursor(uint8_t row, uint8_t column) {
+void pc_set_cursor(uint8_t row, uint8_t column) {
     cursor = CursorPosition{row, column};
     switch (screen_now()) {
     case Screen::none:
@@ -265,8 +269,8 @@ void set_cursor(uint8_t row, uint8_t column) {
 
 // Only whole-width bands occur: the text area and the bottom row. A band of
 // one row is cleared, since a terminal does not scroll a region of one row.
-void scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uint8_t) {
-    video_mode();
+void pc_scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uint8_t) {
+    pc_video_mode();
     for (int row = top; row <= bottom; ++row)
         for (int column = 0; column < MOST_CELLS; ++column)
             cells[row][column] =
@@ -295,8 +299,8 @@ void scroll_up(uint8_t lines, uint8_t, uint8_t top, uint8_t, uint8_t bottom, uin
 
 // Blanks to the line's end are erased, which never makes the terminal wrap
 // or scroll; on the bottom row, so are the rows of a terminal taller than the PC's.
-void write_char_repeat(char character, uint8_t, uint16_t count) {
-    video_mode();
+void pc_write_char_repeat(char character, uint8_t, uint16_t count) {
+    pc_video_mode();
     for (int column = cursor.column; column < cursor.column + count && column < mode.columns;
          ++column)
         cells[cursor.row][column] = character;
@@ -312,8 +316,8 @@ void write_char_repeat(char character, uint8_t, uint16_t count) {
     place_terminal_cursor(cursor);
 }
 
-void put_cell(uint8_t row, uint8_t column, char character, uint8_t) {
-    video_mode();
+void pc_put_cell(uint8_t row, uint8_t column, char character, uint8_t) {
+    pc_video_mode();
     cells[row][column] = character;
     switch (screen_now()) {
     case Screen::none:
@@ -330,8 +334,6 @@ void put_cell(uint8_t row, uint8_t column, char character, uint8_t) {
     terminal_at.column = static_cast<uint8_t>(column + 1);
     terminal_at_known = column + 1 < terminal_size.columns;
 }
-
-} // namespace platform
 
 namespace posix_screen {
 

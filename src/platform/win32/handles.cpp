@@ -2,13 +2,11 @@
 #include "console.h"
 #include "platform/platform.h"
 
-namespace platform {
-
 namespace {
 
 HANDLE standard_handle(uint8_t handle) {
-    if (handle == STANDARD_INPUT) return GetStdHandle(STD_INPUT_HANDLE);
-    if (handle == STANDARD_OUTPUT) return GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle == PC_STANDARD_INPUT) return GetStdHandle(STD_INPUT_HANDLE);
+    if (handle == PC_STANDARD_OUTPUT) return GetStdHandle(STD_OUTPUT_HANDLE);
     return nullptr;
 }
 
@@ -42,43 +40,43 @@ bool is_nul_device(HANDLE handle) {
 }
 
 IoStatus write_status(BOOL written) {
-    if (written) return IoStatus::done;
+    if (written) return IO_DONE;
     switch (GetLastError()) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-        return IoStatus::done; // completed in part: let go, output goes on
+        return IO_DONE; // completed in part: let go, output goes on
     default:
-        return IoStatus::device_error;
+        return IO_DEVICE_ERROR;
     }
 }
 
 } // namespace
 
-uint16_t device_info(uint8_t handle) {
+uint16_t pc_device_info(uint8_t handle) {
     const HANDLE file = standard_handle(handle);
     if (!is_open(file)) return 0;
     DWORD mode = 0;
     if (GetConsoleMode(file, &mode))
-        return DEVICE_IS_CHARACTER | DEVICE_IS_CONSOLE_INPUT | DEVICE_IS_CONSOLE_OUTPUT;
+        return PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_CONSOLE_INPUT | PC_DEVICE_IS_CONSOLE_OUTPUT;
     if (GetFileType(file) != FILE_TYPE_CHAR) return 0; // a file or a pipe
-    return is_nul_device(file) ? DEVICE_IS_CHARACTER | DEVICE_IS_NUL : DEVICE_IS_CHARACTER;
+    return is_nul_device(file) ? PC_DEVICE_IS_CHARACTER | PC_DEVICE_IS_NUL : PC_DEVICE_IS_CHARACTER;
 }
 
 // A pipe whose writer has closed is the end of input, not a device error.
-IoStatus read_input_byte(uint8_t& byte) {
+IoStatus pc_read_input_byte(uint8_t* byte) {
     DWORD got = 0;
-    if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), &byte, 1, &got, nullptr))
-        return got == 1 ? IoStatus::done : IoStatus::end_of_input;
+    if (ReadFile(GetStdHandle(STD_INPUT_HANDLE), byte, 1, &got, nullptr))
+        return got == 1 ? IO_DONE : IO_END_OF_INPUT;
     switch (GetLastError()) {
     case ERROR_BROKEN_PIPE:
     case ERROR_HANDLE_EOF:
-        return IoStatus::end_of_input;
+        return IO_END_OF_INPUT;
     default:
-        return IoStatus::device_error;
+        return IO_DEVICE_ERROR;
     }
 }
 
-IoStatus write_output(const char* bytes, uint16_t count) {
+IoStatus pc_write_output(const char* bytes, uint16_t count) {
     DWORD written = 0;
     return write_status(
         WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes, count, &written, nullptr));
@@ -86,8 +84,6 @@ IoStatus write_output(const char* bytes, uint16_t count) {
 
 // Standard output is where the console's own bytes go: the console sounds
 // the bell, a redirected handle receives 07h.
-IoStatus direct_console_output(char character) {
-    return write_output(&character, 1);
+IoStatus pc_direct_console_output(char character) {
+    return pc_write_output(&character, 1);
 }
-
-} // namespace platform

@@ -3,8 +3,6 @@
 #include "console.h"
 #include "platform/platform.h"
 
-namespace platform {
-
 namespace {
 
 uint16_t repeated_keystroke = 0;
@@ -53,13 +51,13 @@ bool next_keystroke_waiting(HANDLE input) {
 
 } // namespace
 
-bool key_waiting() {
+bool pc_key_waiting() {
     if (repeats_left != 0) return true;
     const HANDLE input = win32_console::keyboard();
     return input != nullptr && next_keystroke_waiting(input);
 }
 
-uint16_t take_key() {
+uint16_t pc_take_key() {
     if (repeats_left != 0) {
         --repeats_left;
         return repeated_keystroke;
@@ -76,15 +74,13 @@ uint16_t take_key() {
 }
 
 // Break checking is the console's Ctrl+C and Ctrl+Break handling.
-uint8_t get_break_checking() {
+uint8_t pc_get_break_checking() {
     return 1;
 }
 
-void set_break_checking(uint8_t checking) {
+void pc_set_break_checking(uint8_t checking) {
     if (checking)
         win32_console::restore();
     else
         win32_console::enter_run_mode();
 }
-
-} // namespace platform

@@ -3,8 +3,6 @@
 #include "console.h"
 #include "platform/platform.h"
 
-namespace platform {
-
 namespace {
 
 void (*fault_step)() = nullptr;
@@ -32,26 +30,24 @@ LONG WINAPI on_exception(EXCEPTION_POINTERS* exception) {
 
 } // namespace
 
-void take_fault_handlers(void (*on_fault)()) {
+void pc_take_fault_handlers(void (*on_fault)()) {
     fault_step = on_fault;
     previous_filter = SetUnhandledExceptionFilter(on_exception);
     filter_taken = true;
 }
 
-void restore_fault_handlers() {
+void pc_restore_fault_handlers() {
     if (!filter_taken) return;
     filter_taken = false;
     SetUnhandledExceptionFilter(previous_filter);
 }
 
-void terminate(uint8_t exit_code) {
+void pc_terminate(uint8_t exit_code) {
     win32_console::restore();
-    restore_fault_handlers();
+    pc_restore_fault_handlers();
     ExitProcess(exit_code);
 }
 
-void terminate_dos1() {
-    terminate(0);
+void pc_terminate_dos1() {
+    pc_terminate(0);
 }
-
-} // namespace platform

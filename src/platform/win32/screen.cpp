@@ -5,8 +5,6 @@
 #include "console.h"
 #include "platform/platform.h"
 
-namespace platform {
-
 namespace {
 
 constexpr uint8_t NO_SCREEN_COLUMNS = 80; // the line width when there is no console
@@ -56,15 +54,15 @@ void fill_rows(char character, uint8_t attribute, int top, int left, int bottom,
 } // namespace
 
 // The window is taken as it stood at start.
-bool screen_resized() {
+bool pc_screen_resized() {
     return false;
 }
 
-VideoMode video_mode() {
+VideoMode pc_video_mode() {
     return VideoMode{window().columns, window().rows, 0};
 }
 
-CursorPosition cursor_position() {
+CursorPosition pc_cursor_position() {
     const Window& w = window();
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (w.buffer == nullptr || !GetConsoleScreenBufferInfo(w.buffer, &info))
@@ -74,13 +72,13 @@ CursorPosition cursor_position() {
     return CursorPosition{static_cast<uint8_t>(row), static_cast<uint8_t>(column)};
 }
 
-void set_cursor(uint8_t row, uint8_t column) {
+void pc_set_cursor(uint8_t row, uint8_t column) {
     if (window().buffer != nullptr) SetConsoleCursorPosition(window().buffer, cell(row, column));
 }
 
 // Lines beyond the height of the rectangle clear it, as 0 lines does.
-void scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-               uint8_t right) {
+void pc_scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
+                  uint8_t right) {
     const Window& w = window();
     if (w.buffer == nullptr) return;
     const int last_row = std::min<int>(bottom, w.rows - 1);
@@ -104,10 +102,10 @@ void scroll_up(uint8_t lines, uint8_t attribute, uint8_t top, uint8_t left, uint
 
 // From the cursor on, row after row, to the bottom of the window at most;
 // the cursor does not move.
-void write_char_repeat(char character, uint8_t attribute, uint16_t count) {
+void pc_write_char_repeat(char character, uint8_t attribute, uint16_t count) {
     const Window& w = window();
     if (w.buffer == nullptr) return;
-    const CursorPosition from = cursor_position();
+    const CursorPosition from = pc_cursor_position();
     int column = from.column;
     for (int row = from.row; count != 0 && row < w.rows; ++row, column = 0) {
         const uint16_t run = static_cast<uint16_t>(std::min<int>(count, w.columns - column));
@@ -116,7 +114,7 @@ void write_char_repeat(char character, uint8_t attribute, uint16_t count) {
     }
 }
 
-void put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
+void pc_put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
     const Window& w = window();
     if (w.buffer == nullptr || row >= w.rows || column >= w.columns) return;
     CHAR_INFO content{};
@@ -126,5 +124,3 @@ void put_cell(uint8_t row, uint8_t column, char character, uint8_t attribute) {
     SMALL_RECT area{at.X, at.Y, at.X, at.Y};
     WriteConsoleOutputA(w.buffer, &content, COORD{1, 1}, COORD{0, 0}, &area);
 }
-
-} // namespace platform

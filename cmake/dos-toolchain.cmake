@@ -1,6 +1,7 @@
-# A real DOS .COM program for a 386 or later, with or without a coprocessor:
-# g++ in 16-bit mode, freestanding, without the C or C++ runtime and without
-# libgcc (its 32-bit routines cannot run in a 16-bit code segment).
+# The DOS build: SPEEDTST.COM by bcc for the 8086 (cmake/dos-bcc.cmake), and
+# the tests' and the page's helper programs, C++ for a 386, by g++ in 16-bit
+# mode, freestanding, without the C or C++ runtime and without libgcc (its
+# 32-bit routines cannot run in a 16-bit code segment).
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 

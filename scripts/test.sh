@@ -60,13 +60,13 @@ run_cpus() {
     local cpu
     for cpu in s390x armhf aarch64; do preset "$cpu"; done
 }
-suite dos cmake make g++ python3 dosbox ninja-build
+suite dos cmake make g++ bcc bin86 python3 dosbox ninja-build
 suite windows cmake make g++-mingw-w64-x86-64 wine wine64 tmux python3
 
 # The release files, checked and the Debian package tested; then built
 # again under other umasks, locale, generator, clone and caller's settings,
 # two at once: the same bytes each time (tests/release/rebuilds.sh).
-suite release cmake g++ make libncurses-dev dpkg-dev g++-mingw-w64-x86-64 nodejs npm \
+suite release cmake g++ bcc bin86 make libncurses-dev dpkg-dev g++-mingw-w64-x86-64 nodejs npm \
     python3 man-db groff-base lintian speedtest-cli dpkg-repack devscripts locales ninja-build git
 after[release]=emulators
 run_release() {
@@ -81,7 +81,7 @@ run_release() {
     step tests/release/rebuilds.sh build/release
 }
 
-suite web cmake make g++ chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
+suite web cmake make g++ bcc bin86 chromium chromium-driver python3-selenium python3-pil firefox-esr python3-websocket nodejs
 after[web]=emulators
 run_web() {
     step web/build.sh

@@ -19,17 +19,13 @@ uint32_t hardware_sum(uint32_t a, uint32_t b) {
     volatile float result = float_of(a) + float_of(b);
     return single_of(result);
 }
-uint32_t hardware_difference(uint32_t a, uint32_t b) {
-    volatile float result = float_of(a) - float_of(b);
-    return single_of(result);
-}
 uint32_t hardware_quotient(uint32_t a, uint32_t b) {
     volatile float result = float_of(a) / float_of(b);
     return single_of(result);
 }
 
 bool agree(uint32_t soft, uint32_t hardware) {
-    return soft == hardware || (soft_float::is_nan(soft) && soft_float::is_nan(hardware));
+    return soft == hardware || (soft_float_is_nan(soft) && soft_float_is_nan(hardware));
 }
 
 struct Operation {
@@ -39,10 +35,8 @@ struct Operation {
 };
 
 const Operation OPERATIONS[] = {
-    {"add", soft_float::add, hardware_sum},
-    {"add_rounded", soft_float::add_rounded, hardware_sum}, // without the exact shortcut
-    {"subtract", soft_float::subtract, hardware_difference},
-    {"divide", soft_float::divide, hardware_quotient},
+    {"add", soft_float_add, hardware_sum},
+    {"divide", soft_float_divide, hardware_quotient},
 };
 
 // What every pair of operands must show; returns false at the first disagreement.
@@ -53,27 +47,6 @@ bool check_pair(uint32_t a, uint32_t b) {
         if (!agree(soft, hardware)) {
             ADD_FAILURE() << std::hex << operation.name << "(0x" << a << ", 0x" << b << "): 0x"
                           << soft << ", the hardware 0x" << hardware;
-            return false;
-        }
-    }
-    const float x = float_of(a);
-    const float y = float_of(b);
-    const int below = soft_float::compare_for_below(a, b);
-    const int above = soft_float::compare_for_above(a, b);
-    const bool unordered = soft_float::is_nan(a) || soft_float::is_nan(b);
-    const bool answers[][2] = {
-        {below < 0, x < y},
-        {below <= 0, x <= y},
-        {below == 0, x == y},
-        {below != 0, x != y},
-        {above > 0, x > y},
-        {above >= 0, x >= y},
-        {unordered, __builtin_isunordered(x, y) != 0},
-    };
-    for (const auto& answer : answers) {
-        if (answer[0] != answer[1]) {
-            ADD_FAILURE() << std::hex << "comparisons of 0x" << a << " and 0x" << b << ": below "
-                          << below << ", above " << above;
             return false;
         }
     }
@@ -97,7 +70,7 @@ std::vector<uint32_t> edge_values() {
     std::vector<uint32_t> values;
     for (const uint32_t magnitude : magnitudes) {
         values.push_back(magnitude);
-        values.push_back(magnitude | soft_float::SIGN);
+        values.push_back(magnitude | SOFT_FLOAT_SIGN);
     }
     return values;
 }
@@ -124,7 +97,7 @@ TEST(SoftFloat, MillionsOfRandomOperandsAgreeWithTheHardware) {
         const uint32_t a = any(random);
         const int exponent = static_cast<int>(a >> 23 & 0xFF) + nearby(random);
         if (exponent < 0 || exponent > 255) continue;
-        const uint32_t b = (any(random) & (soft_float::SIGN | soft_float::FRACTION)) |
+        const uint32_t b = (any(random) & (SOFT_FLOAT_SIGN | SOFT_FLOAT_FRACTION)) |
                            static_cast<uint32_t>(exponent) << 23;
         if (!check_pair(a, b)) return;
     }
@@ -137,44 +110,11 @@ TEST(SoftFloat, MillionsOfRandomOperandsAgreeWithTheHardware) {
     }
 }
 
-TEST(SoftFloat, WholeNumbersConvertAsTheHardwareConvertsThem) {
-    std::vector<int32_t> wholes = {
-        0,          1,          -1,         2,          16777215,   16777216,
-        16777217,   16777218,   16777219,   -16777217,  33554431,   33554433,
-        33554435,   2147483520, 2147483583, 2147483584, 2147483647, -2147483647 - 1,
-        -2147483583};
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
-    for (int i = 0; i < 1000000; ++i) wholes.push_back(any(random) >> (i % 31));
-    for (const int32_t whole : wholes) {
-        volatile float hardware = static_cast<float>(whole);
-        ASSERT_EQ(soft_float::from_int32(whole), single_of(hardware)) << whole;
-    }
-}
-
-// Towards zero, as a C++ cast of a value in range; out of range the x86's
-// conversions give the integer indefinite, which a cast may not be asked for.
-TEST(SoftFloat, SinglesTruncateToWholeNumbersAsTheHardwareDoes) {
-    std::vector<uint32_t> values = edge_values();
-    std::mt19937 random(11);
-    std::uniform_int_distribution<uint32_t> any;
-    for (int i = 0; i < 1000000; ++i) values.push_back(any(random));
-    for (const uint32_t value : values) {
-        const float x = float_of(value);
-        if (x > -2147483904.0f && x < 2147483648.0f) {
-            volatile int32_t hardware = static_cast<int32_t>(x);
-            ASSERT_EQ(soft_float::to_int32(value), hardware) << std::hex << value;
-        } else {
-            ASSERT_EQ(soft_float::to_int32(value), INT32_MIN) << std::hex << value;
-        }
-    }
-}
-
 // The count's ceiling: adding 1 leaves 2^24 as it is, and brings 2^24 - 1 up to it.
 TEST(SoftFloat, AddingOneStopsAtTwoToTheTwentyFourth) {
-    EXPECT_EQ(soft_float::add(0x4B7FFFFF, 0x3F800000), 0x4B800000u);
-    EXPECT_EQ(soft_float::add(0x4B800000, 0x3F800000), 0x4B800000u);
-    EXPECT_EQ(soft_float::add(0x4B7FFFFE, 0x3F800000), 0x4B7FFFFFu);
+    EXPECT_EQ(soft_float_add(0x4B7FFFFF, 0x3F800000), 0x4B800000u);
+    EXPECT_EQ(soft_float_add(0x4B800000, 0x3F800000), 0x4B800000u);
+    EXPECT_EQ(soft_float_add(0x4B7FFFFE, 0x3F800000), 0x4B7FFFFFu);
 }
 
 } // namespace

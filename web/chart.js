@@ -1,15 +1,22 @@
-// The calibration drawn as SVG, at the width it is shown at, so that its
-// text keeps its size: the average count against the cycles, both on log
-// scales, with the limits of the rating bands, the ratings and this run
-// marked; and its legend, as page text.
+// The calibration drawn as SVG, at the width it is shown at and with the
+// page's text size, so that its text is as large as the page's: the average
+// count against the cycles, both on log scales, with the limits of the
+// rating bands, the ratings and this run marked; and its legend, as page text.
 
 const SVG = "http://www.w3.org/2000/svg";
-const HEIGHT = 380;
-const MARGIN = { left: 60, right: 34, top: 16, bottom: 60 };
-const TICKS = [100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000];
-const NARROW_TICKS = [100, 1000, 10000, 100000];
-const NARROW = 420; // px: below this, fewer ticks on the cycles' axis
-const LABEL_SPACE = 14; // px a rating needs to be written beside its band
+// Sizes in the chart's text size (ems): 12 px of text at 16 px body text.
+const TEXT = 0.75;
+const HEIGHT = 31.7;
+const MARGIN = { left: 5, right: 2.9, top: 1.4, bottom: 5 };
+// Tick values, from the most to the fewest: the first whose labels do not
+// overlap is used.
+const TICK_SETS = [[100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000],
+  [100, 1000, 10000, 100000], [100, 10000]];
+const DIGIT = 0.6; // ems a digit is wide, at most
+// Narrower than this, the chart keeps this width and its figure scrolls: a
+// phone's width with large text leaves room for too few ticks.
+const MIN_WIDTH = 18;
+const GAP = 0.5; // ems at least between two labels
 
 function element(name, attributes, text) {
   const node = document.createElementNS(SVG, name);
@@ -27,9 +34,21 @@ function logScale(low, high, from, to) {
 
 const round = (value) => Math.round(value * 10) / 10;
 
+// The ticks of the set with the most that fit between from and to, each
+// label as far from the next as size(tick) says it needs.
+function fittingTicks(scale, from, to, room) {
+  for (const set of TICK_SETS) {
+    const ticks = set.filter((tick) => scale(tick) >= Math.min(from, to) && scale(tick) <= Math.max(from, to));
+    if (ticks.every((tick, at) => at === 0 || Math.abs(scale(tick) - scale(ticks[at - 1])) >= room(tick, ticks[at - 1]))) {
+      return ticks;
+    }
+  }
+  return [];
+}
+
 // The ratings written beside the bands: the run's own always, the others
 // where their band has room and they do not crowd the run's.
-function ratingLabels(bands, y, run, lowest, highest) {
+function ratingLabels(bands, y, run, lowest, highest, labelSpace) {
   const placed = [];
   const runBand = bands.find(([, , rating]) => rating === run.rating);
   const at = ([low, high]) => (y(Math.min(high, highest)) + y(Math.max(low, lowest))) / 2;
@@ -37,15 +56,22 @@ function ratingLabels(bands, y, run, lowest, highest) {
   for (const band of bands) {
     const [low, high, rating] = band;
     if (band === runBand || high <= lowest || low >= highest) continue;
-    if (y(Math.max(low, lowest)) - y(Math.min(high, highest)) < LABEL_SPACE) continue;
-    if (placed.some((label) => Math.abs(label.y - at(band)) < LABEL_SPACE)) continue;
+    if (y(Math.max(low, lowest)) - y(Math.min(high, highest)) < labelSpace) continue;
+    if (placed.some((label) => Math.abs(label.y - at(band)) < labelSpace)) continue;
     placed.push({ rating, y: at(band), own: false });
   }
   return placed;
 }
 
+// Each setting of the calibration, with the mean of its runs' averages.
+export function calibrationPoints(calibration) {
+  return calibration.settings.map(({ cycles, runs }) => ({
+    cycles, average: runs.reduce((sum, entry) => sum + entry.average, 0) / runs.length,
+  }));
+}
+
 function describe(calibration, run, runBand) {
-  const runs = calibration.runs;
+  const runs = calibrationPoints(calibration).map(({ cycles, average }) => ({ cycles, average: Math.round(average) }));
   const where = runBand
     ? `in the band of rating ${run.rating}, from ${runBand[0]} to ${Number.isFinite(runBand[1]) ? runBand[1] : "any higher count"}`
     : "between the bands, which rates 0";
@@ -74,10 +100,15 @@ function legend(dosbox) {
 }
 
 // calibration: as calibration.json has it; run: { cycles, average, rating };
-// width: the CSS pixels the chart is shown in. Gives the chart and its legend.
-export function calibrationChart(calibration, run, width) {
-  const runs = calibration.runs;
-  const plot = { left: MARGIN.left, right: width - MARGIN.right, top: MARGIN.top, bottom: HEIGHT - MARGIN.bottom };
+// width: the CSS pixels the chart is shown in; text: the page's text size
+// there, in px. Gives the chart and its legend.
+export function calibrationChart(calibration, run, width, text) {
+  const em = TEXT * text;
+  width = Math.max(width, Math.ceil(MIN_WIDTH * em));
+  const height = Math.round(HEIGHT * em);
+  const runs = calibrationPoints(calibration);
+  const plot = { left: MARGIN.left * em, right: width - MARGIN.right * em, top: MARGIN.top * em,
+    bottom: height - MARGIN.bottom * em };
   // Each band as [lower limit, upper limit (Infinity for none), rating].
   const bands = calibration.bands.map(([low, high, rating]) => [low, high ?? Infinity, rating]);
   const limits = [...new Set(bands.flatMap(([low, high]) => [low, high]))].filter(Number.isFinite);
@@ -91,7 +122,7 @@ export function calibrationChart(calibration, run, width) {
   const runBand = bands.find(([low, high, rating]) => rating === run.rating && run.average >= low && run.average <= high);
 
   const svg = element("svg", {
-    width, height: HEIGHT, viewBox: `0 0 ${width} ${HEIGHT}`, role: "img",
+    width, height, viewBox: `0 0 ${width} ${height}`, role: "img", "font-size": round(em),
     "aria-labelledby": "chart-name", "aria-describedby": "chart-description",
   });
   svg.append(element("title", { id: "chart-name" }, "The calibration and this run"));
@@ -108,28 +139,33 @@ export function calibrationChart(calibration, run, width) {
       x1: plot.left, x2: plot.right, y1: round(y(limit)), y2: round(y(limit)),
     }));
   }
-  for (const label of ratingLabels(bands, y, run, lowest, highest)) {
+  const baseline = em / 3; // from a label's middle to its baseline
+  for (const label of ratingLabels(bands, y, run, lowest, highest, 1.2 * em)) {
     drawing.append(element("text", {
       class: label.own ? "band-rating own" : "band-rating", "data-rating": label.rating,
-      x: plot.right + 4, y: round(label.y + 4),
+      x: round(plot.right + em / 3), y: round(label.y + baseline),
     }, String(label.rating)));
   }
-  drawing.append(element("text", { class: "axis-name", x: plot.right + 4, y: plot.top - 4 }, "rates"));
-  const ticks = (width < NARROW ? NARROW_TICKS : TICKS).filter((value) => x(value) >= plot.left && x(value) <= plot.right);
-  for (const tick of ticks) {
-    drawing.append(element("text", { class: "tick", x: round(x(tick)), y: plot.bottom + 16, "text-anchor": "middle" },
-      String(tick)));
+  drawing.append(element("text", { class: "axis-name", x: round(plot.right + em / 3), y: round(plot.top - em / 3) },
+    "rates"));
+  const wide = (tick) => String(tick).length * DIGIT * em;
+  const across = fittingTicks(x, plot.left, plot.right, (a, b) => (wide(a) + wide(b)) / 2 + GAP * em);
+  for (const tick of across) {
+    drawing.append(element("text", { class: "tick", x: round(x(tick)), y: round(plot.bottom + 1.3 * em),
+      "text-anchor": "middle" }, String(tick)));
   }
-  for (const tick of TICKS.filter(inside)) {
-    drawing.append(element("text", { class: "tick", x: plot.left - 4, y: round(y(tick) + 4), "text-anchor": "end" },
-      String(tick)));
+  const up = fittingTicks(y, plot.bottom, plot.top, () => em + GAP * em);
+  for (const tick of up) {
+    drawing.append(element("text", { class: "tick", x: round(plot.left - em / 3), y: round(y(tick) + baseline),
+      "text-anchor": "end" }, String(tick)));
   }
-  drawing.append(element("text", { class: "axis-name", x: (plot.left + plot.right) / 2, y: HEIGHT - 26,
+  drawing.append(element("text", { class: "axis-name", x: (plot.left + plot.right) / 2, y: round(height - 2.2 * em),
     "text-anchor": "middle" }, "DOSBox cycles"));
-  drawing.append(element("text", { class: "axis-name", x: (plot.left + plot.right) / 2, y: HEIGHT - 10,
+  drawing.append(element("text", { class: "axis-name", x: (plot.left + plot.right) / 2, y: round(height - 0.8 * em),
     "text-anchor": "middle" }, "(instructions a millisecond)"));
-  drawing.append(element("text", { class: "axis-name", x: 14, y: (plot.top + plot.bottom) / 2, "text-anchor": "middle",
-    transform: `rotate(-90 14 ${(plot.top + plot.bottom) / 2})` }, "average count a second"));
+  const middle = round((plot.top + plot.bottom) / 2);
+  drawing.append(element("text", { class: "axis-name", x: round(1.2 * em), y: middle, "text-anchor": "middle",
+    transform: `rotate(-90 ${round(1.2 * em)} ${middle})` }, "average count a second"));
 
   drawing.append(element("polyline", {
     class: "calibration-line",
@@ -138,11 +174,11 @@ export function calibrationChart(calibration, run, width) {
   for (const entry of runs) {
     drawing.append(element("circle", {
       class: "calibration-point", "data-cycles": entry.cycles,
-      cx: round(x(entry.cycles)), cy: round(y(entry.average)), r: 3.5,
+      cx: round(x(entry.cycles)), cy: round(y(entry.average)), r: round(0.3 * em),
     }));
   }
   drawing.append(element("circle", {
-    class: "this-run", cx: round(x(run.cycles)), cy: round(y(run.average)), r: 7,
+    class: "this-run", cx: round(x(run.cycles)), cy: round(y(run.average)), r: round(0.6 * em),
   }));
   return [svg, legend(calibration.dosbox)];
 }

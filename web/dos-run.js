@@ -8,54 +8,14 @@
 // SCRNTEXT.COM, ours too, then copies what it left on the text screen to a
 // file, which gives the transcript (see screen-text.js).
 
+import { dosboxConf, PROGRAMS, RUN_BAT } from "./dos-config.js";
+import { RunError, emulators, fetchBytes } from "./emulator-files.js";
 import { FONT_SIZE, ScreenReader, isTextFrame, showsNoText } from "./screen-reader.js";
 
-const EMULATOR_FOLDER = "emulators/";
-const EMULATOR_SCRIPT = "emulators.js";
-const EMULATOR_FILES = [EMULATOR_SCRIPT, "wdosbox.js", "wdosbox.wasm"];
+export { RunError, fetchJson } from "./emulator-files.js";
+
 const RUN_LIMIT_MS = 120000; // a run lasts about 8 s of emulated time
 const POLL_MS = 250;
-const MISSING = new Set([404, 410]);
-
-// The same PC as the calibration in Debian's DOSBox: a 386, as the page
-// says, with no coprocessor (SPEEDTST.COM needs none).
-function dosboxConf(cycles) {
-  return `[sdl]
-autolock=false
-[dosbox]
-machine=svga_s3
-memsize=16
-[cpu]
-core=normal
-cputype=386
-cycles=fixed ${cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[autoexec]
-mount c .
-c:
-RUN.BAT
-`;
-}
-
-// Ends waiting for keys, not at the prompt, where keys still waiting in the
-// BIOS buffer would be echoed; PAUSE takes them unseen and keeps the
-// emulated PC running (a bare GOTO loop starves the emulator's messages).
-const RUN_BAT = [
-  "@echo off",
-  "GLYPHS > GLYPHS.BIN",
-  "SPEEDTST",
-  "SCRNTEXT > SCREEN.TXT",
-  "echo done> DONE.TXT",
-  ":idle",
-  "pause > NUL",
-  "goto idle",
-  "",
-].join("\r\n");
-
-export class RunError extends Error {}
 
 // The page was left during the run.
 export class RunCutShort extends Error {}
@@ -67,60 +27,6 @@ export function webAssemblyWorks() {
   } catch {
     return false;
   }
-}
-
-// A request the server answered with a missing file, or one that did not
-// reach the server at all: each says so, and the next Run asks again.
-async function request(url, options) {
-  let response;
-  try {
-    response = await fetch(url, { cache: "no-store", ...options });
-  } catch {
-    throw new RunError(`${url} could not be reached: check the connection to this page's server, ` +
-      "then press Run to try again.");
-  }
-  if (MISSING.has(response.status)) throw new RunError(`${url} is missing from this folder (${response.status}).`);
-  if (!response.ok) {
-    throw new RunError(`The server answered ${response.status} for ${url}; press Run to try again.`);
-  }
-  return response;
-}
-
-async function fetchBytes(name) {
-  return new Uint8Array(await (await request(name)).arrayBuffer());
-}
-
-export async function fetchJson(name) {
-  return (await request(name)).json();
-}
-
-function loadScript(url) {
-  return new Promise((resolve, reject) => {
-    const script = document.createElement("script");
-    script.src = url;
-    script.onload = resolve;
-    script.onerror = () => {
-      script.remove();
-      reject(new RunError(`${url} could not be loaded; press Run to try again.`));
-    };
-    document.head.append(script);
-  });
-}
-
-async function findEmulator() {
-  for (const name of EMULATOR_FILES) await request(EMULATOR_FOLDER + name, { method: "HEAD" });
-  if (typeof window.emulators !== "object") await loadScript(EMULATOR_FOLDER + EMULATOR_SCRIPT);
-}
-
-// Once found, the emulator's files are not looked for again on this page.
-let emulatorFound = null;
-
-function checkEmulator() {
-  emulatorFound ??= findEmulator().catch((error) => {
-    emulatorFound = null;
-    throw error;
-  });
-  return emulatorFound;
 }
 
 const ANSWER_MS = 15000; // the emulator answers a question between slices of emulation
@@ -189,21 +95,21 @@ function fileIn(tree, name) {
 }
 
 // Starts the emulator. The returned run's `finished` gives the screen's
-// text; `lines` (a WrittenLines) sees the screen's text as it comes.
-export async function startRun(canvas, cycles, lines) {
-  await checkEmulator();
-  const names = ["GLYPHS.COM", "SPEEDTST.COM", "SCRNTEXT.COM"];
-  const programs = await Promise.all(names.map(fetchBytes));
-  window.emulators.pathPrefix = EMULATOR_FOLDER;
+// text; `lines` (a WrittenLines) sees the screen's text as it comes;
+// progress(received, total) the emulator's download.
+export async function startRun(canvas, cycles, lines, progress) {
+  const emulator = await emulators(progress);
+  const programs = await Promise.all(PROGRAMS.map(fetchBytes));
   let ci;
   try {
-    ci = await window.emulators.dosboxWorker([
-      ...names.map((path, at) => ({ path, contents: programs[at] })),
+    ci = await emulator.dosboxWorker([
+      ...PROGRAMS.map((path, at) => ({ path, contents: programs[at] })),
       { path: "RUN.BAT", contents: new TextEncoder().encode(RUN_BAT) },
       { dosboxConf: dosboxConf(cycles), jsdosConf: { version: "8" } },
     ]);
   } catch (error) {
-    throw new RunError(`The emulator did not start: ${error.message || error}`);
+    console.warn(error); // its own words, which may be long, for whoever looks
+    throw new RunError("The emulator did not start: press Run to try again.");
   }
   return new Run(ci, new Painter(canvas), lines);
 }

@@ -29,7 +29,11 @@ export function emulatorKey(code) {
 // Keys the browser keeps while the emulated screen has focus: Tab moves on
 // from the screen; zoom, find, the address bar, full screen, reload, back,
 // forward and the developer tools stay the browser's. Every other key the
-// PC has goes to the PC.
+// PC has goes to the PC. With Control, a key is the browser's by the
+// character it gives on the user's layout (event.key: "+" is on another key
+// in German, "f" on another in Dvorak) and by its place on a US keyboard
+// (event.code), as browsers take their own keys both ways.
+const WITH_CONTROL_KEYS = new Set(["+", "-", "=", "0", "f", "g", "l", "r"]);
 const WITH_CONTROL = new Set([
   "Equal", "Minus", "Digit0", "NumpadAdd", "NumpadSubtract", "Numpad0", // zoom
   "KeyF", "KeyG", // find
@@ -40,8 +44,10 @@ const WITH_CONTROL_SHIFT = new Set(["KeyI", "KeyJ", "KeyC"]); // the developer t
 const ALONE = new Set(["Tab", "F3", "F6", "F11"]); // find again, the address bar, full screen
 
 export function browserKeeps(event) {
-  if (ALONE.has(event.code) || event.metaKey) return true;
+  if (ALONE.has(event.code)) return true;
   if (event.altKey && ["ArrowLeft", "ArrowRight", "KeyD"].includes(event.code)) return true;
+  if (event.metaKey) return true;
   if (!event.ctrlKey) return false;
+  if (WITH_CONTROL_KEYS.has(String(event.key).toLowerCase())) return true;
   return WITH_CONTROL.has(event.code) || (event.shiftKey && WITH_CONTROL_SHIFT.has(event.code));
 }

@@ -22,25 +22,26 @@ const chart = document.getElementById("chart");
 
 let run = null; // the run going on, if any
 let calibration = null; // calibration.json, for the chart, once it has come
+let calibrationMissing = ""; // why it has not come, when a run has asked for it
 let charted = null; // the last run's { cycles, average, rating }, on the chart
 
-// Lines read from one frame are said together, and with a message that
-// follows at once: a live region changed twice at once is heard once.
-let toSay = [];
+// A count stays in the live region a while, joined by what follows it, so
+// that a count followed at once by the next line (the last count by the
+// average, 10 to 30 ms later at the slowest speed) is still heard.
+const HEARD_MS = 1500;
+let held = []; // the counts still held: { text, at }
 
-function say(message, kind = "") {
-  statusLine.textContent = [...toSay, message].join(" ");
+function say(message, kind = "", hold = false) {
+  const now = performance.now();
+  held = held.filter((entry) => now - entry.at < HEARD_MS);
+  statusLine.textContent = [...held.map((entry) => entry.text), message].join(" ");
   statusLine.className = kind;
-  toSay = [];
+  if (hold) held.push({ text: message, at: now });
 }
 
-function sayWithOthers(message) {
-  if (toSay.length === 0) {
-    queueMicrotask(() => {
-      if (toSay.length > 0) say(toSay.pop());
-    });
-  }
-  toSay.push(message);
+function sayAlone(message, kind = "") {
+  held = [];
+  say(message, kind);
 }
 
 function setBusy(busy) {
@@ -67,8 +68,25 @@ function describeSpeed() {
   speedChoice.setAttribute("aria-describedby", facts);
 }
 
+// Only the chart needs the calibration: a run goes on without it.
 async function loadCalibration() {
-  calibration = await fetchJson("calibration.json");
+  try {
+    calibration = await fetchJson("calibration.json");
+  } catch (error) {
+    calibrationMissing = error.message;
+  }
+}
+
+// The download of the emulator, in KB of the whole, said once a second.
+const KB = 1024;
+let progressSaid = 0;
+
+function sayProgress(received, total) {
+  const now = performance.now();
+  if (now - progressSaid < 1000 && received !== total) return;
+  progressSaid = now;
+  const whole = total ? ` of ${Math.round(total / KB)}` : "";
+  say(`Downloading the emulator: ${Math.round(received / KB)}${whole} KB\u2026`);
 }
 
 // The counts and their average are named in the page text and said in
@@ -91,7 +109,7 @@ function showLine(line, index) {
   text.textContent = line.trim();
   item.append(text);
   writtenList.append(item);
-  if (name) sayWithOthers(`${name}: ${line.trim()}.`);
+  if (name) say(`${name}: ${line.trim()}.`, "", true);
 }
 
 
@@ -116,16 +134,32 @@ function showResult(lines, cycles) {
   return rating;
 }
 
-// At the width it is shown at, again whenever that changes.
+// At the width and text size it is shown at, again whenever they change.
 function drawChart() {
   chart.replaceChildren();
-  if (charted && chart.clientWidth > 0) chart.append(...calibrationChart(calibration, charted, Math.floor(chart.clientWidth)));
+  if (!charted || chart.clientWidth === 0) return;
+  const text = parseFloat(getComputedStyle(chart).fontSize);
+  let drawn = null;
+  try {
+    if (calibration) drawn = calibrationChart(calibration, charted, Math.floor(chart.clientWidth), text);
+  } catch (error) {
+    console.warn(error);
+    calibrationMissing = "calibration.json is not as this page reads it.";
+  }
+  if (drawn) {
+    chart.append(...drawn);
+    return;
+  }
+  const missing = document.createElement("p");
+  missing.className = "chart-missing";
+  missing.textContent = `The chart of the calibration cannot be drawn: ${calibrationMissing}`;
+  chart.append(missing);
 }
 
 function sayCutShort() {
   clearScreen();
   result.hidden = true;
-  say(document.getElementById("cut-short-notice").textContent.replace(/\s+/g, " ").trim(), "warning");
+  sayAlone(document.getElementById("cut-short-notice").textContent.replace(/\s+/g, " ").trim(), "warning");
 }
 
 async function runOnce() {
@@ -138,17 +172,18 @@ async function runOnce() {
   setBusy(true);
   result.hidden = true;
   clearScreen();
-  say(`Starting the emulated ${pc}\u2026`);
+  sayAlone(`Starting the emulated ${pc}\u2026`);
   sessionStorage.setItem(INTERRUPTED, String(cycles));
   try {
-    if (!calibration) await loadCalibration();
+    const calibrated = calibration ? null : loadCalibration();
     const written = new WrittenLines(showLine);
-    run = await startRun(screen, cycles, written);
+    run = await startRun(screen, cycles, written, sayProgress);
     screen.focus();
     say(`DOS is starting on the emulated ${pc}.`);
     const bytes = await run.finished;
     const lines = linesOf(transcriptOf(Array.from(bytes, (byte) => String.fromCharCode(byte)).join("")));
     written.finish(lines);
+    await calibrated;
     const rating = showResult(lines, cycles);
     say(rating === null
       ? `The run on the emulated ${pc} has ended without a rating.`
@@ -161,7 +196,8 @@ async function runOnce() {
     } else {
       sessionStorage.removeItem(INTERRUPTED);
       clearScreen();
-      say(error instanceof RunError ? error.message : `The run failed: ${error.message || error}`, "error");
+      if (!(error instanceof RunError)) console.warn(error);
+      sayAlone(error instanceof RunError ? error.message : "The run failed: press Run to try again.", "error");
     }
   } finally {
     run = null;
@@ -191,15 +227,16 @@ function forwardKey(event, pressed) {
 
 function start() {
   if (!webAssemblyWorks()) {
-    say("This browser cannot run WebAssembly, which the emulated PC needs.", "error");
+    sayAlone("This browser cannot run WebAssembly, which the emulated PC needs.", "error");
     return;
   }
   screen.tabIndex = 0; // only a page that can run takes keys on its screen
-  loadCalibration().catch(() => {}); // Run asks again if it did not come
-  let chartWidth = 0;
+  loadCalibration(); // Run asks again if it did not come
+  let drawnAt = "";
   new ResizeObserver(() => {
-    if (chart.clientWidth === chartWidth) return;
-    chartWidth = chart.clientWidth;
+    const at = `${chart.clientWidth} ${getComputedStyle(chart).fontSize}`;
+    if (at === drawnAt) return;
+    drawnAt = at;
     drawChart();
   }).observe(chart);
   speedChoice.addEventListener("change", describeSpeed);

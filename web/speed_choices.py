@@ -2,26 +2,17 @@
 """Writes the choice of speeds into the page, so that it is there at the
 first paint and nothing moves once the page is shown: an option for each
 speed of speeds.json; beside the choice, a paragraph for each on the PC it
-stands for and what the calibration measured there; where the speeds and
-the calibration come from.
+stands for and what the calibration measured there; where the speeds come
+from.
 
 usage: speed_choices.py SPEEDS CALIBRATION PAGE   (PAGE is changed in place)
 """
 import html
-import math
 import json
 import sys
 from pathlib import Path
 
-
-
-def facts(speed, measured):
-    text = (f"{speed['pc']}: {speed['cycles']} cycles, that is, {speed['cycles']} instructions "
-            "emulated each millisecond.")
-    if measured:
-        text += (f" In the calibration: about {math.floor(measured['average'] + 0.5)} a second, "
-                 f"rating {measured['rating']}.")
-    return text
+import measured_text
 
 
 def main():
@@ -29,18 +20,16 @@ def main():
     listed = json.loads(speeds_file.read_text())
     speeds = listed["speeds"]
     calibration = json.loads(calibration_file.read_text())
-    measured = {run["cycles"]: run for run in calibration["runs"]}
     options = "\n".join(f'<option value="{speed["cycles"]}">{html.escape(speed["label"])}</option>'
                         for speed in speeds)
     chosen = ' class="chosen"'  # the first, as the choice starts
     paragraphs = "\n".join(
         f'<p id="facts-{speed["cycles"]}"{chosen if at == 0 else ""}>'
-        f'{html.escape(facts(speed, measured.get(speed["cycles"])))}</p>'
+        f'{html.escape(measured_text.speed_facts(speed, calibration))}</p>'
         for at, speed in enumerate(speeds))
     page = page_file.read_text()
     for mark, text in {"speed choices": options, "speed facts": paragraphs,
                        "first facts": f"facts-{speeds[0]['cycles']}",
-                       "calibrated with": html.escape(calibration["dosbox"]),
                        "speeds source": html.escape(listed["source"])}.items():
         mark = f"<!-- {mark} -->"
         if page.count(mark) != 1:

@@ -10,7 +10,7 @@ usage: documented_figures.py SOURCE_DIR SPEEDTST.COM
 
 The figures, found by these patterns (any run of white space between the
 words, a line end too; case ignored):
-  N paragraphs                 the memory it needs, __paragraphs_needed
+  N paragraphs                 the memory it needs: its image, data and stack
   N KB of [free] memory        the same in KB, rounded
   N KB stack                   the stack, STACK_SIZE, in KB
   (about N KB)                 the size of the file in KB, rounded, where the
@@ -23,6 +23,8 @@ import re
 import sys
 from pathlib import Path
 
+import link_map
+
 PROGRAM_FILE = re.compile(r"\b(?:SPEEDTST\.COM|SCRNTEXT\.COM|speedtst\.exe|[\w.+-]+\.deb)\b")
 PATTERNS = {
     "paragraphs": re.compile(r"(\d+)\s+paragraphs\b", re.IGNORECASE),
@@ -32,13 +34,6 @@ PATTERNS = {
     "bytes": re.compile(r"(\d+)\s+bytes\s+long\b", re.IGNORECASE),
 }
 MUST_BE_FOUND = ("paragraphs", "bytes")
-
-
-def map_value(map_text, symbol):
-    match = re.search(r"^\s+0x([0-9a-f]+)\s+" + re.escape(symbol) + r" = ", map_text, re.MULTILINE)
-    if not match:
-        sys.exit(f"no {symbol} in the link map")
-    return int(match.group(1), 16)
 
 
 def documents(source_dir):
@@ -62,12 +57,12 @@ def about_speedtst(text, at):
 
 def main():
     source_dir, speedtst = Path(sys.argv[1]), Path(sys.argv[2])
-    map_text = speedtst.with_suffix(".map").read_text()
-    paragraphs = map_value(map_text, "__paragraphs_needed")
+    found = link_map.read(speedtst)
+    paragraphs = link_map.paragraphs_needed(found)
     expected = {
         "paragraphs": paragraphs,
         "free memory": round(paragraphs * 16 / 1024),
-        "stack": map_value(map_text, "STACK_SIZE") // 1024,
+        "stack": link_map.stack_size(found) // 1024,
         "file size": round(speedtst.stat().st_size / 1024),
         "bytes": speedtst.stat().st_size,
     }

@@ -1,15 +1,15 @@
 #!/usr/bin/env python3
 """Runs SPEEDTST.COM in DOSBox for one case of CASES and checks what it left.
 
-usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM CEILING.COM SCRNTEXT.COM
+usage: dosbox_cases.py CASE DOSBOX SPEEDTST.COM PCSTATE.COM SCRNTEXT.COM
        dosbox_cases.py --list
 
 DOSBox starts headless in a folder of its own, with a private configuration
 and home, and runs one batch file. PCSTATE.COM (built beside this file)
 records the break setting, the vectors of interrupts 00h, 04h, 1Bh, 23h and 24h, the
-BIOS cursor and the text buffer before and after the run. CEILING.COM is
-SPEEDTST.COM on a scripted clock; SCRNTEXT.COM, the web page's reader of
-the screen, is run by the cases of its own.
+BIOS cursor and the text buffer before and after the run, and can stand in
+for the clock; SCRNTEXT.COM, the web page's reader of the screen, is run by
+the cases of its own.
 """
 
 import re
@@ -22,6 +22,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent))
 import transcript  # noqa: E402  (shared by every PC's tests)
 
 import headless_dosbox  # noqa: E402
+import link_map  # noqa: E402
 
 DOSBOX_TIMEOUT = 90  # seconds; a run lasts seven to eight
 
@@ -164,21 +165,12 @@ def batch_for(case):
     return lines
 
 
-def paragraphs_needed(speedtst):
-    """The memory SPEEDTST.COM asks DOS for at start, from its link map."""
-    map_text = Path(speedtst).with_suffix(".map").read_text()
-    match = re.search(r"^\s+0x([0-9a-f]+)\s+__paragraphs_needed = ", map_text, re.MULTILINE)
-    expect(match, "no __paragraphs_needed in the link map")
-    return int(match.group(1), 16)
-
-
-def run_case(case, dosbox, speedtst, pcstate, ceiling, scrntext, folder):
-    needed = paragraphs_needed(speedtst)
+def run_case(case, dosbox, speedtst, pcstate, scrntext, folder):
+    needed = link_map.paragraphs_needed(link_map.read(speedtst))
     case.run = case.run.format(enough=needed, short=needed - 1)
     drive = headless_dosbox.drive_in(folder)
     shutil.copy(speedtst, drive / "SPEEDTST.COM")
     shutil.copy(pcstate, drive / "PCSTATE.COM")
-    shutil.copy(ceiling, drive / "CEILING.COM")
     shutil.copy(scrntext, drive / "SCRNTEXT.COM")
     for name, data in case.files.items():
         (drive / name).write_bytes(data)
@@ -381,7 +373,8 @@ def short_of_memory(result):
 
 
 def capped_counts(result):
-    """Counts of 2^24 + 5, 7, 2 and 0: the first stops at 2^24; the sum of
+    """Counts of 2^24 + 5, 7, 2 and 0: the first stops at 2^24; the second
+    is of a second that reads 24:00:00 from 23:59:59.50 on; the sum of
     Singles, 16777216 + 7 rounded to 16777224, + 2, over 4 is 4194306.5,
     written 4194307 (4194306 with a ceiling one lower)."""
     check_ended_well(result)
@@ -406,7 +399,7 @@ def screen_text_read_25_rows(result):
 
 
 REQUIRES = b"\r\nRequires DOS 2.10 or later\r\n"
-SHORT_INPUT = 12000  # bytes: more than a first wait takes, fewer than a run
+SHORT_INPUT = 4500  # bytes: more than a first wait takes (one second of polls), fewer than a run
 
 CASES = {
     # Output redirected to a file: the transcript, exact to the byte. At the
@@ -459,8 +452,8 @@ CASES = {
     "memory_just_enough": Case("PCSTATE RUNWITH {enough} SPEEDTST.COM > OUT.TXT",
                                redirected_run),
     # The ceiling of a count, on a scripted clock; as fast as DOSBox goes.
-    "counts_stop_at_2_to_the_24th": Case("CEILING > OUT.TXT", capped_counts, cycles="max",
-                                         core="dynamic"),
+    "counts_stop_at_2_to_the_24th": Case("SPEEDTST > OUT.TXT", capped_counts, cycles="max",
+                                         core="dynamic", resident="CLOCK"),
     # Too old a DOS, and the oldest one that runs it.
     "dos_2_00": Case("SPEEDTST > OUT.TXT", old_dos(REQUIRES), dos=(2, 0)),
     "dos_1_00": Case("SPEEDTST > OUT.TXT", old_dos(b""), dos=(1, 0)),
@@ -492,11 +485,10 @@ def main():
     if len(sys.argv) == 2 and sys.argv[1] == "--list":
         print(";".join(CASES))
         return 0
-    name, dosbox, speedtst, pcstate, ceiling, scrntext = sys.argv[1:7]
+    name, dosbox, speedtst, pcstate, scrntext = sys.argv[1:6]
     folder = Path(tempfile.mkdtemp(prefix=f"dosbox-{name}-"))
     try:
-        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, ceiling, scrntext,
-                                   folder))
+        CASES[name].check(run_case(CASES[name], dosbox, speedtst, pcstate, scrntext, folder))
     except Failure as failure:
         print(f"{name}: {failure}\n(DOSBox's folder is kept: {folder})")
         return 1

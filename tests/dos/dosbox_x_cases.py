@@ -118,12 +118,9 @@ def whole_run_without_coprocessor(seen):
     return problems + transcript.check(seen["OUT.TXT"] or b"")
 
 
-def told_below_the_386(seen):
-    """The one message, nothing else, exit code 0, and the batch goes on."""
-    expected = b"\r\nRequires a 386 or later\r\n"
-    if seen["OUT.TXT"] != expected:
-        return [f"output: {seen['OUT.TXT']!r}, not {expected!r}"]
-    return []
+def whole_run(seen):
+    """The transcript of a whole run."""
+    return transcript.check(seen["OUT.TXT"] or b"")
 
 
 def runs_in_virtual_8086_mode(seen):
@@ -172,9 +169,9 @@ BREAK_SETTINGS = (("on", "BREAK", "1"), ("off", "NOBREAK", "0"))
 CASES = {
     "no_coprocessor_386": Case("386", NO_COPROCESSOR, whole_run_without_coprocessor,
                                fpu="false"),
-    "processor_8086": Case("8086", exit_code_by_batch(), told_below_the_386),
-    "processor_80186": Case("80186", exit_code_by_batch(), told_below_the_386),
-    "processor_286": Case("286", exit_code_by_batch(), told_below_the_386),
+    "processor_8086": Case("8086", exit_code_by_batch(), whole_run),
+    "processor_80186": Case("80186", exit_code_by_batch(), whole_run),
+    "processor_286": Case("286", exit_code_by_batch(), whole_run),
     "emm386_386": Case("386", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
     "emm386_486": Case("486", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
     # Ctrl+Break during a wait and during a count, with break checking on

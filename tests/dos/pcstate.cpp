@@ -33,6 +33,12 @@
 //                       program ends, and where they begin, for SAVE
 //   PCSTATE HOLDCOUNT n the same in a count: at the 50th time query in a row
 //                       with no key poll or write between
+//   PCSTATE CLOCK       stay resident, and answer the time queries (function
+//                       2Ch) from a script: from 23:59:56.50, a second on each
+//                       time the script's count of reads for the second is
+//                       used up, so that a run's counts are 2^24 + 5, 7, 2 and
+//                       0 whatever the PC's speed; the second count's second,
+//                       23:59:59.50, reads 24:00:00
 //   PCSTATE RINGEND     empty the BIOS keyboard buffer with its head and tail
 //                       at the ring's last word: the next keys typed wrap
 //   PCSTATE TYPE n      stay resident, and once n lines are written to handle 1
@@ -200,6 +206,57 @@ static_assert(__builtin_offsetof(Watch, mode) == 8 && __builtin_offsetof(Watch, 
                   __builtin_offsetof(Watch, critical_calls) == 28 &&
                   __builtin_offsetof(Watch, previous_offset) == 32,
               "the offsets that watch_entry uses");
+
+// --- The resident clock: an interrupt 21h hook ------------------------------
+
+extern "C" {
+struct ScriptedSecond {
+    uint32_t reads;  // time queries that find this second
+    uint16_t cx, dx; // the time as function 2Ch gives it: CH hour, CL minute, DH second
+};
+struct Clock {
+    uint32_t reads_left; // of the second now
+    uint16_t next;       // offset of the next second's ScriptedSecond
+    uint16_t unused;
+    uint16_t cx, dx; // the second now
+    uint16_t previous_offset;
+    uint16_t previous_segment;
+};
+constexpr uint32_t SCRIPTED_COUNTS[] = {(uint32_t{1} << 24) + 5, 7, 2, 0};
+ScriptedSecond script[2 + 2 * sizeof SCRIPTED_COUNTS / sizeof SCRIPTED_COUNTS[0]];
+Clock scripted_clock;
+void clock21_entry();
+}
+
+asm(".text\n"
+    "clock21_entry:\n\t"
+    "cmpb $0x2C, %ah\n\t"
+    "jne 9f\n\t"
+    "cmpl $0, %cs:scripted_clock\n\t"
+    "jne 1f\n\t"
+    "pushl %eax\n\t"
+    "pushw %si\n\t"
+    "movw %cs:scripted_clock+4, %si\n\t"
+    "addw $8, %cs:scripted_clock+4\n\t"
+    "movl %cs:(%si), %eax\n\t"
+    "movl %eax, %cs:scripted_clock\n\t"
+    "movl %cs:4(%si), %eax\n\t"
+    "movl %eax, %cs:scripted_clock+8\n\t"
+    "popw %si\n\t"
+    "popl %eax\n"
+    "1:\n\t"
+    "decl %cs:scripted_clock\n\t"
+    "movw %cs:scripted_clock+8, %cx\n\t"
+    "movw %cs:scripted_clock+10, %dx\n\t"
+    "movb $0, %al\n\t"
+    "iretw\n"
+    "9:\n\t"
+    "ljmpw *%cs:scripted_clock+12\n");
+
+static_assert(sizeof(ScriptedSecond) == 8 && __builtin_offsetof(Clock, next) == 4 &&
+                  __builtin_offsetof(Clock, cx) == 8 && __builtin_offsetof(Clock, dx) == 10 &&
+                  __builtin_offsetof(Clock, previous_offset) == 12,
+              "the offsets that clock21_entry uses");
 
 // --- The resident hold: interrupt 21h and 16h hooks ---------------------------
 
@@ -724,6 +781,37 @@ void set_vector(uint8_t number, void (*handler)()) {
                  : "cc");
 }
 
+// A sample's second begins with the query that ends the wait and the one
+// that marks it, then holds the count's queries; the query that ends the
+// count begins a second of two, the second of them marking the next wait.
+// The first second is the first wait's mark; the last lasts. Each second
+// is at 50 hundredths: its text reads the next one.
+[[noreturn]] void stay_resident_clocked() {
+    constexpr uint16_t SAMPLES = sizeof SCRIPTED_COUNTS / sizeof SCRIPTED_COUNTS[0];
+    constexpr uint32_t START = (23 * 60 + 59) * 60 + 56;
+    for (uint16_t second = 0; second < sizeof script / sizeof script[0]; ++second) {
+        const uint16_t sample = static_cast<uint16_t>((second - 1) / 2);
+        uint32_t reads = 2;
+        if (second == 0)
+            reads = 1;
+        else if (sample >= SAMPLES)
+            reads = 0xFFFFFFFF;
+        else if (second % 2 == 1)
+            reads = SCRIPTED_COUNTS[sample] + 2;
+        const uint32_t time = (START + second) % (24 * 3600);
+        script[second] =
+            ScriptedSecond{reads, static_cast<uint16_t>(time / 3600 << 8 | time / 60 % 60),
+                           static_cast<uint16_t>(time % 60 << 8 | 50)};
+    }
+    scripted_clock.next = offset_of(script);
+    scripted_clock.previous_offset = peek_word(0, 0x21 * 4);
+    scripted_clock.previous_segment = peek_word(0, 0x21 * 4 + 2);
+    set_vector(0x21, clock21_entry);
+    const uint16_t paragraphs = static_cast<uint16_t>((offset_of(__stack_top) + 15) >> 4);
+    asm volatile("int $0x21" : : "a"(uint16_t{0x3100}), "d"(paragraphs));
+    __builtin_unreachable();
+}
+
 [[noreturn]] void stay_resident_holding(uint8_t phase, uint16_t after_lines) {
     hold = Hold{phase,
                 0,
@@ -926,6 +1014,8 @@ void com_main() {
         stay_resident_holding(HOLD_IN_WAIT, decimal(words[1]));
     else if (is(command, "HOLDCOUNT") && words[1][0] != 0)
         stay_resident_holding(HOLD_IN_COUNT, decimal(words[1]));
+    else if (is(command, "CLOCK"))
+        stay_resident_clocked();
     else if (is(command, "TYPE") && words[1][0] != 0)
         stay_resident_holding(TYPE_AFTER_LINES, decimal(words[1]));
     else if (is(command, "CONSOLE") && words[1][0] != 0) {

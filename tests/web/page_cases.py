@@ -42,10 +42,12 @@ CELL_WIDTH, CELL_HEIGHT, COLUMNS, ROWS = 8, 16, 80, 25
 GLYPH_LINES = 13  # of a cell's 16; the cursor blinks on the lines below
 SAMPLES = 4
 LARGE_TEXT = 32  # CSS px: text at 200%
-PAGE_FILES = {"/", "/style.css", "/page.js", "/dos-run.js", "/keys.js", "/chart.js",
-              "/screen-reader.js", "/screen-text.js", "/calibration.json", "/GLYPHS.COM", "/SPEEDTST.COM",
-              "/SCRNTEXT.COM", "/emulators/emulators.js", "/emulators/wdosbox.js", "/emulators/wdosbox.wasm"}
+PAGE_MODULES = ["page.js", "chart.js", "keys.js", "screen-reader.js", "screen-text.js", "dos-run.js",
+                "dos-config.js", "emulator-files.js"]
 EMULATOR_FILES = {"/emulators/emulators.js", "/emulators/wdosbox.js", "/emulators/wdosbox.wasm"}
+PAGE_FILES = {"/", "/style.css", "/start.js", "/calibration.json", "/GLYPHS.COM", "/SPEEDTST.COM", "/SCRNTEXT.COM",
+              *(f"/{name}" for name in PAGE_MODULES), *EMULATOR_FILES}
+HEARD_MS = 1400  # a count stays in the live region at least this long (the page holds it 1500 ms)
 
 
 class Failure(Exception):
@@ -74,20 +76,26 @@ def wait_for(condition, timeout, what):
 class Site:
     """Serves a folder on 127.0.0.1 and notes every request it answers.
     While `down`, or for a path in `refused`, it closes the connection
-    without an answer, as a server that cannot be reached."""
+    without an answer, as a server that cannot be reached; a path in `gone`
+    it answers 410."""
 
     def __init__(self, folder):
         self.requests = []  # (method, path, status)
         self.down = False
         self.refused = set()
+        self.gone = set()  # paths answered 410 Gone
         site = self
 
         class Handler(SimpleHTTPRequestHandler):
             def parse_request(self):
                 if not super().parse_request():
                     return False
-                if site.down or self.path.split("?")[0] in site.refused:
+                path = self.path.split("?")[0]
+                if site.down or path in site.refused:
                     self.close_connection = True
+                    return False
+                if path in site.gone:
+                    self.send_error(410)
                     return False
                 return True
 
@@ -115,6 +123,12 @@ class Page:
         self.site = site
 
     def open(self):
+        """The page as a visitor sees it. A new Chromium paints the first
+        frames of its first document before the profile's text size holds
+        (at 200%, the heading grows fourfold after the first paint): there
+        the page is opened twice."""
+        if self.browser.name == "chromium" and not self.browser.driver.current_url.startswith("http"):
+            self.browser.open(self.site.url)
         self.browser.open(self.site.url)
 
     def js(self, expression):
@@ -283,11 +297,15 @@ def page_speeds():
     return json.loads((ROOT / "web" / "speeds.json").read_text())["speeds"]
 
 
+def calibrated(cycles):
+    return next(entry for entry in calibration()["settings"] if entry["cycles"] == cycles)
+
+
 def check_speeds(page):
     """Each speed is offered by its short label; beside the choice, and as
     its description, the PC it stands for, its cycles and the calibration's
-    figures, in the same room for every choice."""
-    measured = {run["cycles"]: run for run in calibration()["runs"]}
+    spread of averages and its ratings there, in the same room for every
+    choice; "at the edge" where the spread comes within 1 % of a band limit."""
     labels = page.js("[...document.getElementById('speed').options].map((option) => option.text)")
     expect(labels == [speed["label"] for speed in page_speeds()], f"the speeds offered: {labels}")
     room = page.js("document.getElementById('speed-facts').getBoundingClientRect().height")
@@ -302,21 +320,33 @@ def check_speeds(page):
         })()""")
         expect(shown == 1 and described, f"beside {speed['label']!r}: {shown} paragraphs shown, described {described}")
         expect(height == room, f"the room beside the choice: {height} px for {speed['label']!r}, first {room} px")
-        run = measured[speed["cycles"]]
-        for part in (speed["pc"], f"{speed['cycles']} cycles",
-                     f"about {math.floor(run['average'] + 0.5)} a second", f"rating {run['rating']}"):
+        runs = calibrated(speed["cycles"])["runs"]
+        figure = lambda value: transcript.number_text(value).strip()  # noqa: E731
+        span = lambda values: figure(min(values)) if min(values) == max(values) else \
+            f"{figure(min(values))} to {figure(max(values))}"  # noqa: E731
+        counts = [count for run in runs for count in run["counts"]]
+        lowest, highest = min(counts), max(run["average"] for run in runs)
+        near = [limit for limit in transcript.band_limits() if lowest <= 1.01 * limit and highest >= 0.99 * limit]
+        parts = [speed["pc"], f"{speed['cycles']} cycles", f"{len(runs)} runs", *{str(run["rating"]) for run in runs},
+                 f"average of {span([run['average'] for run in runs])} (counts {span(counts)})"]
+        parts += ["at the edge of"] * bool(near)
+        for part in parts:
             expect(part in facts, f"beside {speed['label']!r}: {facts!r}, without {part!r}")
+        expect(bool(near) == ("edge" in facts), f"beside {speed['label']!r}: {facts!r}; band limits near: {near}")
 
 
 def slow_setting():
     """Of the page's speeds that rate below 100, the one whose calibrated
-    average lies farthest inside its band, so that a count a little off in
-    another DOSBox still rates the same."""
+    averages lie farthest inside their band, so that a count a little off
+    still rates the same. Gives its cycles and rating."""
     speeds = {speed["cycles"] for speed in page_speeds()}
-    runs = [run for run in calibration()["runs"] if run["cycles"] in speeds and 0 < run["rating"] < 100]
-    expect(runs, "no speed of the page rates between 1 and 32")
-    margin = lambda run: min(abs(run["average"] - limit) / run["average"] for limit in transcript.band_limits())  # noqa: E731
-    return max(runs, key=margin)
+    settings = [entry for entry in calibration()["settings"] if entry["cycles"] in speeds
+                and len({run["rating"] for run in entry["runs"]}) == 1 and 0 < entry["runs"][0]["rating"] < 100]
+    expect(settings, "no speed of the page rates one rating between 1 and 32 in every run")
+    margin = lambda entry: min(abs(run["average"] - limit) / run["average"]  # noqa: E731
+                               for run in entry["runs"] for limit in transcript.band_limits())
+    chosen = max(settings, key=margin)
+    return {"cycles": chosen["cycles"], "rating": chosen["runs"][0]["rating"]}
 
 
 def check_chart(page, cycles, average, rating):
@@ -328,7 +358,8 @@ def check_chart(page, cycles, average, rating):
     points = page.js("[...document.querySelectorAll('#chart svg .calibration-point')].map((point) => "
                      "[Number(point.dataset.cycles), Number(point.getAttribute('cx')), "
                      "Number(point.getAttribute('cy'))])")
-    runs = calibration()["runs"]
+    runs = [{"cycles": entry["cycles"], "average": sum(run["average"] for run in entry["runs"]) / len(entry["runs"])}
+            for entry in calibration()["settings"]]
     expect([cycles for cycles, _, _ in points] == [run["cycles"] for run in runs],
            f"the chart's points: {points}")
     for (_, x0, y0), (_, x1, y1), run0, run1 in zip(points, points[1:], runs, runs[1:]):
@@ -353,17 +384,31 @@ def check_chart(page, cycles, average, rating):
     legend = page.js("document.querySelector('#chart .legend').innerText")
     for entry in ("calibration", "band limit", "this run"):
         expect(entry in legend, f"the legend: {legend!r}, without {entry!r}")
-    sizes = page.js("""(() => {
+    sizes, text = page.js("""(() => {
         const svg = document.querySelector('#chart svg');
         const scale = svg.getBoundingClientRect().width / svg.viewBox.baseVal.width;
-        return [...svg.querySelectorAll('text')].map((text) => parseFloat(getComputedStyle(text).fontSize) * scale)
-          .concat(parseFloat(getComputedStyle(document.querySelector('#chart .legend')).fontSize));
+        return [[...svg.querySelectorAll('text')].map((text) => parseFloat(getComputedStyle(text).fontSize) * scale)
+          .concat(parseFloat(getComputedStyle(document.querySelector('#chart .legend')).fontSize)),
+          parseFloat(getComputedStyle(document.body).fontSize)];
     })()""")
-    expect(min(sizes) >= 12, f"the chart's text at {min(sizes)} px")
+    expect(min(sizes) >= 0.75 * text, f"the chart's text at {min(sizes)} px, the page's at {text} px")
+    check_ticks_apart(page)
     described = page.js("document.querySelector('#chart svg desc').textContent")
     match = re.search(r"counted (\S+) a second on average", described)
     expect(match and float(match.group(1)) == average, f"the chart's description: {described!r}, average {average}")
     check_chart_is_one_image(page)
+
+
+def check_ticks_apart(page):
+    """The labels of each axis, as drawn, stand apart: none overlaps the next."""
+    for axis in ("middle", "end"):  # across, then up
+        boxes = page.js(f"""[...document.querySelectorAll('#chart svg .tick[text-anchor={axis}]')].map((tick) => {{
+            const box = tick.getBoundingClientRect();
+            return [tick.textContent, box.left, box.right, box.top, box.bottom]; }})""")
+        expect(len(boxes) >= 2, f"the chart's ticks ({axis}): {boxes}")
+        for (name0, left0, right0, top0, bottom0), (name1, left1, right1, top1, bottom1) in zip(boxes, boxes[1:]):
+            apart = right0 <= left1 if axis == "middle" else top0 >= bottom1 or bottom0 <= top1
+            expect(apart, f"the chart's ticks {name0} and {name1} overlap: {boxes}")
 
 
 def check_chart_is_one_image(page):
@@ -400,13 +445,16 @@ window.keydowns = [];
 window.addEventListener("keydown", (event) => window.keydowns.push([event.code, event.defaultPrevented]));
 """
 
-# Each status the page gives (what the live region says).
+# Each status the page gives (what the live region says), and when.
 STATUS_RECORDER = """
 window.statuses = [];
+window.statusTimes = [];
 document.addEventListener("DOMContentLoaded", () => {
   const status = document.getElementById("status");
-  new MutationObserver(() => window.statuses.push(status.textContent))
-    .observe(status, { childList: true, characterData: true, subtree: true });
+  new MutationObserver(() => {
+    window.statuses.push(status.textContent);
+    window.statusTimes.push(performance.now());
+  }).observe(status, { childList: true, characterData: true, subtree: true });
 });
 """
 
@@ -420,12 +468,18 @@ if (PerformanceObserver.supportedEntryTypes.includes("layout-shift")) {
     for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
   }).observe({ type: "layout-shift", buffered: true });
 }
+window.belowTops = [];
 document.addEventListener("DOMContentLoaded", () => {
   const screen = document.getElementById("screen");
+  const below = document.getElementById("keys-help"); // below every room that may grow
+  const noteTop = (element, tops) => {
+    const top = element.getBoundingClientRect().top + window.scrollY;
+    const last = tops[tops.length - 1];
+    if (last === undefined || Math.abs(last - top) > 0.5) tops.push(top);
+  };
   const note = () => {
-    const top = screen.getBoundingClientRect().top + window.scrollY;
-    const last = window.screenTops[window.screenTops.length - 1];
-    if (last === undefined || Math.abs(last - top) > 0.5) window.screenTops.push(top);
+    noteTop(screen, window.screenTops);
+    noteTop(below, window.belowTops);
     requestAnimationFrame(note);
   };
   note();
@@ -468,9 +522,10 @@ def slow_run(page):
     screen and as page text, each said once; with Run pressed again and keys
     typed (Ctrl+C, Ctrl+Break and Pause among them) and held down during it.
     Then the transcript, the rating on the chart of the calibration; the
-    frames drawn through one ImageData."""
+    frames drawn through one ImageData; the download's progress said;
+    nothing moved; the chart drawn again at a new width."""
     setting = slow_setting()
-    page.browser.add_init_script(KEY_RECORDER + STATUS_RECORDER + IMAGE_DATA_COUNTER)
+    page.browser.add_init_script(KEY_RECORDER + STATUS_RECORDER + IMAGE_DATA_COUNTER + LAYOUT_RECORDER)
     page.open()
     page.wait_until_ready()
     check_speeds(page)
@@ -511,7 +566,7 @@ def slow_run(page):
     expect(len(partial_texts) >= 3, f"the page's text seen with {sorted(partial_texts)} lines during the run")
     check_screen_shows(page.screen_cells(), lines)
     expect(page.written_lines() == whole, f"the page's text of the screen: {page.written_lines()}")
-    check_progress(page.js("window.statuses"), lines, rating)
+    check_progress(page, lines, rating)
     size = page.js("(() => { const box = document.getElementById('screen').getBoundingClientRect();"
                    " return [box.width, box.height]; })()")
     expect(size == [640, 400], f"the screen is shown at {size}, not 640x400")
@@ -520,20 +575,54 @@ def slow_run(page):
     expect(0 < made <= 2, f"{made} ImageData made for the frames: one for each size of the screen")
     expect(page.site.paths().count("/SPEEDTST.COM") == 1,
            f"{page.site.paths().count('/SPEEDTST.COM')} runs were started")
+    check_download_said(page)
+    check_nothing_moved(page)
+    check_chart_follows_width(page)
     check_loaded_from_site(page)
     check_no_console_errors(page)
 
 
-def check_progress(statuses, lines, rating):
+def check_download_said(page):
+    """The status told the emulator's download in KB of its whole, to its end."""
+    whole = round((SITE / "emulators" / "wdosbox.wasm").stat().st_size / 1024)
+    said = [text for text in page.js("window.statuses") if text.startswith("Downloading the emulator")]
+    expect(said and said[-1] == f"Downloading the emulator: {whole} of {whole} KB\u2026",
+           f"the download said as {said}, of {whole} KB")
+
+
+def check_chart_follows_width(page):
+    """A narrower window (a phone turned) gets the chart drawn at its width."""
+    page.browser.set_viewport(390, 844)
+    wait_for(lambda: page.js("(() => { const svg = document.querySelector('#chart svg');"
+                             " return svg && Number(svg.getAttribute('width')) === Math.floor("
+                             "document.getElementById('chart').clientWidth); })()"), 10, "the chart at the new width")
+    check_ticks_apart(page)
+
+
+def check_progress(page, lines, rating):
     """The live region said each count once, in order, as it arrived, and
-    the average; at the end, the rating. It never went back or beyond the
-    fourth sample."""
+    the average; at the end, the rating. None of them was taken from it
+    sooner than HEARD_MS after it came, even where the next line followed
+    at once: the last count and the average are both heard."""
+    statuses, times = page.js("[window.statuses, window.statusTimes]")
     said = [f"Sample {k} of {SAMPLES}: {lines[k - 1].strip()}." for k in range(1, SAMPLES + 1)]
     said.append(f"Average: {lines[SAMPLES].strip()}.")
     pattern = re.compile(r"(?:Sample \d+ of \d+|Average): \S+\.")
-    heard = [piece for text in statuses for piece in pattern.findall(text)]
+    heard = []
+    came = {}
+    for at, (text, time_said) in enumerate(zip(statuses, times)):
+        pieces = pattern.findall(text)
+        for piece in pieces:
+            if piece not in came:
+                heard.append(piece)
+                came[piece] = time_said
+        following = statuses[at + 1] if at + 1 < len(statuses) else None
+        for piece in pieces:
+            if following is not None and piece not in following:
+                expect(times[at + 1] - came[piece] >= HEARD_MS,
+                       f"{piece!r} left the live region {times[at + 1] - came[piece]:.0f} ms after it came: {statuses}")
     expect(heard == said, f"the live region said {heard}, not {said}, in {statuses}")
-    during = [piece for text in statuses[:-1] for piece in pattern.findall(text)]
+    during = [text for text in statuses[:-1] if pattern.search(text)]
     expect(len(during) >= 3, f"the counts said only at the end: {statuses}")
     expect(f"rates {rating}." in statuses[-1], f"the last status: {statuses[-1]!r}")
 
@@ -547,34 +636,64 @@ def check_keys_sent(sent):
     expect(sent == typed + control + [[Q, True], [Q, False]], f"keys sent to the emulator: {sent}")
 
 
-# Keys the browser keeps while the screen has focus, as keydowns on it.
+# Keys the browser keeps while the screen has focus, as keydowns on it:
+# (code, key, modifiers...), on US, German, French and Dvorak layouts.
 BROWSER_KEYS = [
-    ("KeyR", "ctrlKey"), ("ArrowLeft", "altKey"), ("KeyI", "ctrlKey", "shiftKey"),  # reload, back, tools
-    ("Equal", "ctrlKey", "shiftKey"), ("Minus", "ctrlKey"), ("Digit0", "ctrlKey"), ("NumpadAdd", "ctrlKey"),  # zoom
-    ("KeyF", "ctrlKey"), ("F3",),  # find
-    ("KeyL", "ctrlKey"), ("KeyD", "altKey"), ("F6",),  # the address bar
-    ("F11",),  # full screen
+    ("KeyR", "r", "ctrlKey"), ("ArrowLeft", "ArrowLeft", "altKey"), ("KeyI", "I", "ctrlKey", "shiftKey"),  # reload, back, tools
+    ("Equal", "+", "ctrlKey", "shiftKey"), ("Minus", "-", "ctrlKey"), ("Digit0", "0", "ctrlKey"),
+    ("NumpadAdd", "+", "ctrlKey"),  # zoom
+    ("KeyF", "f", "ctrlKey"), ("F3", "F3"),  # find
+    ("KeyL", "l", "ctrlKey"), ("KeyD", "d", "altKey"), ("F6", "F6"),  # the address bar
+    ("F11", "F11"),  # full screen
+    ("BracketRight", "+", "ctrlKey"), ("Slash", "-", "ctrlKey"),  # German: zoom
+    ("Digit6", "-", "ctrlKey"), ("Equal", "=", "ctrlKey"),  # French: zoom
+    ("KeyY", "f", "ctrlKey"), ("KeyP", "l", "ctrlKey"), ("KeyO", "r", "ctrlKey"), ("KeyU", "g", "metaKey"),  # Dvorak
 ]
+# The keys whose characters are the browser's with Ctrl, typed alone, on
+# those layouts: each goes to the PC, by its place (the emulator's key).
+KEYS_ALONE = [("KeyF", "f", 70), ("KeyG", "g", 71), ("KeyL", "l", 76), ("KeyR", "r", 82), ("Digit0", "0", 48),
+              ("Minus", "-", 45), ("Equal", "=", 61), ("BracketRight", "+", 93), ("Digit6", "-", 54),
+              ("KeyY", "f", 89), ("KeyP", "l", 80)]
+
+
+def dispatch_key(page, kind, code, key, *flags):
+    """Whether the page left the key event on the screen to the browser."""
+    return page.js(f"document.getElementById('screen').dispatchEvent(new KeyboardEvent('{kind}',"
+                   f" {{ code: '{code}', key: {json.dumps(key)}, {''.join(f'{flag}: true, ' for flag in flags)}"
+                   " bubbles: true, cancelable: true }))")
+
+
+def check_screen_named_shortly(page):
+    """The screen has the focus under a short name and description; the
+    keys help is the next thing on the page, behind a link."""
+    name, description, link = page.js("""(() => {
+        const screen = document.getElementById('screen');
+        const described = document.getElementById(screen.getAttribute('aria-describedby'));
+        const next = screen.nextElementSibling.querySelector('a');
+        return [screen.getAttribute('aria-label'), described.textContent, next && next.getAttribute('href')]; })()""")
+    words = len(f"{name} {description}".split())
+    expect(words <= 20 and link == "#keys-help", f"the screen: {name!r}, {description!r} ({words} words), then {link}")
 
 
 def keys_on_the_screen_only(page):
     """One key of each kind during a run, on the screen, which has the
     focus once the run starts: F10 and F12 go to the PC; the browser's own
-    keys stay the browser's; a key held as the screen loses the focus is
-    let go in the PC at once (where the browser tells the page of it: see
-    browsers.Firefox); Tab leaves the screen; a key typed off the screen
-    stays the page's."""
+    keys stay the browser's, on every layout; the same keys without Ctrl go
+    to the PC; a key held as the screen loses the focus is let go in the PC
+    at once (where the browser tells the page of it: see browsers.Firefox);
+    Tab leaves the screen; a key typed off the screen stays the page's."""
     page.browser.add_init_script(KEY_RECORDER)
     page.open()
     page.wait_until_ready()
     page.start_run(slow_setting()["cycles"])
     expect(page.js("document.activeElement === document.getElementById('screen')"), "the screen has no focus")
+    check_screen_named_shortly(page)
     page.browser.keys(press(F10) + press(F12))
-    kept = [page.js(f"document.getElementById('screen').dispatchEvent(new KeyboardEvent('keydown',"
-                    f" {{ code: '{code}', {''.join(f'{flag}: true, ' for flag in flags)}"
-                    " bubbles: true, cancelable: true }))") for code, *flags in BROWSER_KEYS]
-    taken = [keys for keys, kept_by_browser in zip(BROWSER_KEYS, kept) if not kept_by_browser]
+    kept = [dispatch_key(page, "keydown", *key) for key in BROWSER_KEYS]
+    taken = [key for key, kept_by_browser in zip(BROWSER_KEYS, kept) if not kept_by_browser]
     expect(taken == [], f"the browser's keys taken from it: {taken}")
+    alone = [[dispatch_key(page, kind, code, key) for kind in ("keydown", "keyup")] for code, key, _ in KEYS_ALONE]
+    expect(alone == [[False, False]] * len(KEYS_ALONE), f"keys alone left to the browser: {alone}")
     page.js(hold_key_on_screen(1))
     page.browser.click("written-heading")  # the page's text: the screen loses the focus, the window keeps it
     if page.browser.hears_blur:
@@ -589,10 +708,11 @@ def keys_on_the_screen_only(page):
     page.wait_for_end()
     sent = page.js("window.keysSentToEmulator")
     function_keys = [[key, pressed] for key in (F10_KEY, F12_KEY) for pressed in (True, False)]
-    expect(sent == function_keys + [[Q, True], [Q, False]], f"keys sent to the emulator: {sent}")
+    alone_keys = [[key, pressed] for _, _, key in KEYS_ALONE for pressed in (True, False)]
+    expect(sent == function_keys + alone_keys + [[Q, True], [Q, False]], f"keys sent to the emulator: {sent}")
     keydowns = page.js("window.keydowns")
     expected = [["F10", True], ["F12", True]] + [[code, False] for code, *_ in BROWSER_KEYS] + [
-        ["KeyQ", True], ["Tab", False], ["KeyA", False]]
+        [code, True] for code, _, _ in KEYS_ALONE] + [["KeyQ", True], ["Tab", False], ["KeyA", False]]
     expect(keydowns == expected, f"the keydowns, as [code, taken from the browser]: {keydowns}")
     check_no_console_errors(page)
 
@@ -657,8 +777,8 @@ def back_after_leaving(page):
     the emulator's files again."""
     leave_and_come_back(page)
     check_cut_short(page)
-    looked_for = sorted(path for path in page.site.paths("HEAD") if path in EMULATOR_FILES)
-    expect(looked_for == sorted(EMULATOR_FILES), f"the emulator's files looked for: {looked_for}")
+    fetched = sorted(path for path in page.site.paths() if path in EMULATOR_FILES)
+    expect(fetched == sorted(EMULATOR_FILES), f"the emulator's files fetched: {fetched}")
     check_loaded_with_other_page(page)
     check_no_console_errors(page)
 
@@ -750,8 +870,12 @@ def check_fits(page, text):
 
 
 def check_nothing_moved(page):
+    """Neither the screen nor what is below the rooms of the status and the
+    lines has moved; Chromium has noted no layout shift."""
     tops = page.js("window.screenTops")
     expect(len(tops) == 1, f"the screen moved, its tops on the page: {tops}")
+    below = page.js("window.belowTops")
+    expect(len(below) == 1, f"the keys help below the rooms moved, its tops on the page: {below}")
     shifts = page.js("window.layoutShifts")
     expect(shifts == [], f"layout shifts: {shifts}")
     return tops[0]
@@ -776,7 +900,7 @@ def phone(page):
     lines, rating = check_transcript(page)
     expect(rating == 100 and lines[-2] == "More than 32", f"at {fastest} cycles: {lines}")
     expect(page.written_lines() == [line.strip() for line in lines], f"the page's text: {page.written_lines()}")
-    check_progress(page.js("window.statuses"), lines, rating)
+    check_progress(page, lines, rating)
     check_chart(page, fastest, float(lines[SAMPLES]), rating)
     check_no_console_errors(page)
 
@@ -817,6 +941,31 @@ def small_phone(page):
 small_phone.browser_options = {"text": LARGE_TEXT, "reduced_motion": True}
 
 
+def seven_lines(sizes):
+    """At each window size, a run at the fastest speed, which writes seven
+    lines ("More than 32" and the rating last): nothing moves from the first
+    paint to the end of the run."""
+    def case(page):
+        page.browser.add_init_script(LAYOUT_RECORDER)
+        fastest = max(speed["cycles"] for speed in page_speeds())
+        for width, height in sizes:
+            page.browser.set_viewport(width, height)
+            page.open()
+            page.wait_until_ready()
+            page.start_run(fastest)
+            page.wait_for_end()
+            lines, _ = check_transcript(page)
+            expect(len(lines) == 7, f"at {fastest} cycles: {lines}")
+            check_nothing_moved(page)
+        check_no_console_errors(page)
+    return case
+
+
+WINDOWS = [(1000, 1400), (390, 844), (320, 568)]
+seven_lines_large_text = seven_lines([WINDOWS[0], WINDOWS[2]])  # 390 px: the phone case
+seven_lines_large_text.browser_options = {"text": LARGE_TEXT}
+
+
 def without_javascript(page):
     """A browser without JavaScript: a message, the speeds and what they
     stand for, no control that looks usable, no screen to focus and no
@@ -840,6 +989,22 @@ def without_javascript(page):
 without_javascript.browser_options = {"javascript": False}
 
 
+def status_room(page):
+    return page.js("document.getElementById('status').parentElement.getBoundingClientRect().height")
+
+
+def check_error_says(page, *words, unwanted=()):
+    """A message of error that fits the status's room, with Run offered again."""
+    room = status_room(page)
+    wait_for(lambda: page.status()[1] == "error", 60, "a message")
+    text = page.status()[0]
+    expect(all(word in text for word in words) and not any(word in text for word in unwanted),
+           f"the message: {text!r}")
+    expect(status_room(page) == room, f"the status's room grew from {room} px to {status_room(page)} px: {text!r}")
+    expect(page.run_offered(), "Run is not offered again")
+    return text
+
+
 def network_failure(page):
     """Run while the server cannot be reached: the page says so and to try
     again, not that a file is missing; once it can be reached, Run works."""
@@ -847,15 +1012,46 @@ def network_failure(page):
     page.wait_until_ready()
     page.site.down = True
     page.browser.click("run")
-    wait_for(lambda: page.status()[1] == "error", 60, "a message")
-    text = page.status()[0]
-    expect("could not be reached" in text and "try again" in text and "missing" not in text,
-           f"the message: {text!r}")
-    expect(page.run_offered(), "Run is not offered again")
+    check_error_says(page, "could not be reached", "try again", unwanted=["missing"])
     page.site.down = False
     page.browser.click("run")
     page.wait_for_end()
     check_transcript(page)
+
+
+def emulator_unreached(page):
+    """The emulator's download fails (wdosbox.wasm does not come): the page
+    says so and to try again; once the server answers, the next Run fetches
+    it again and runs. In a small window with large text the message fits
+    the status's room and nothing moves."""
+    page.browser.set_viewport(320, 568)
+    page.browser.add_init_script(LAYOUT_RECORDER)
+    page.site.refused = {"/emulators/wdosbox.wasm"}
+    page.open()
+    page.wait_until_ready()
+    page.browser.click("run")
+    check_error_says(page, "emulators/wdosbox.wasm", "could not be reached", "try again")
+    check_nothing_moved(page)
+    page.site.refused = set()
+    page.browser.click("run")
+    page.wait_for_end()
+    check_transcript(page)
+    expect(page.site.paths().count("/emulators/wdosbox.wasm") == 1, f"requests: {page.site.paths()}")
+    check_nothing_moved(page)
+
+
+emulator_unreached.browser_options = {"text": LARGE_TEXT}
+
+
+def emulator_gone(page):
+    """A file the server answers 410 Gone for is missing, as one it does
+    not have."""
+    page.site.gone = {"/emulators/wdosbox.wasm"}
+    page.open()
+    page.wait_until_ready()
+    page.browser.click("run")
+    check_error_says(page, "emulators/wdosbox.wasm", "missing", "410")
+    check_screen_blank(page)
 
 
 def calibration_unreached(page):
@@ -871,6 +1067,23 @@ def calibration_unreached(page):
     check_chart(page, slow_setting()["cycles"], float(lines[SAMPLES]), rating)
 
 
+def calibration_missing(page):
+    """Without calibration.json a run works to its end; where the chart
+    would be, the page says that the calibration is missing."""
+    speed = page_speeds()[0]["cycles"]
+    page.open()
+    page.wait_until_ready()
+    page.start_run(speed)
+    page.wait_for_end()
+    lines, rating = check_transcript(page)
+    said = page.js("document.getElementById('chart').innerText")
+    expect("calibration.json is missing" in said, f"where the chart would be: {said!r}")
+    expect(page.js("document.querySelectorAll('#chart svg').length") == 0, "a chart is drawn")
+
+
+calibration_missing.removed = "calibration.json"
+
+
 def file_missing(name):
     """Without one of the emulator's files, or a program, Run says which is
     missing and leaves the screen blank."""
@@ -878,15 +1091,26 @@ def file_missing(name):
         page.open()
         page.wait_until_ready()
         page.browser.click("run")
-        wait_for(lambda: page.status()[1] == "error", 60, "a message")
-        text = page.status()[0]
-        expect("missing" in text and Path(name).name in text, f"the message: {text!r}")
-        expect(page.run_offered(), "Run is not offered again")
+        check_error_says(page, "missing", Path(name).name)
         check_screen_blank(page)
         if name.startswith("emulators/"):
             expect("/SPEEDTST.COM" not in page.site.paths(), "the program was fetched")
         unexplained = [entry for entry in page.browser.console_errors() if Path(name).name not in entry]
         expect(unexplained == [], f"errors in the console: {unexplained}")
+    case.removed = name
+    return case
+
+
+def module_missing(name):
+    """Without one of the page's modules, the status names it, and the
+    controls stay disabled."""
+    def case(page):
+        page.open()
+        wait_for(lambda: page.status()[1] == "error", 30, "a message")
+        text = page.status()[0]
+        expect(f"could not load {name} (the server answered 404)" in text, f"the message: {text!r}")
+        expect(page.js("['speed', 'run'].map((name) => document.getElementById(name).disabled)") == [True, True],
+               "a control is enabled")
     case.removed = name
     return case
 
@@ -911,16 +1135,22 @@ CASES = {
     "states_after_a_run": states_after_a_run,
     "phone": phone,
     "small_phone": small_phone,
+    "seven_lines": seven_lines(WINDOWS),
+    "seven_lines_large_text": seven_lines_large_text,
     "without_javascript": without_javascript,
     "no_webassembly": no_webassembly,
     "network_failure": network_failure,
+    "emulator_unreached": emulator_unreached,
+    "emulator_gone": emulator_gone,
     "calibration_unreached": calibration_unreached,
+    "calibration_missing": calibration_missing,
     "emulators_js_missing": file_missing("emulators/emulators.js"),
     "wdosbox_js_missing": file_missing("emulators/wdosbox.js"),
     "wdosbox_wasm_missing": file_missing("emulators/wdosbox.wasm"),
     "program_missing": file_missing("SPEEDTST.COM"),
     "glyphs_missing": file_missing("GLYPHS.COM"),
     "screen_text_missing": file_missing("SCRNTEXT.COM"),
+    **{f"module_missing_{name.removesuffix('.js').replace('-', '_')}": module_missing(name) for name in PAGE_MODULES},
 }
 
 

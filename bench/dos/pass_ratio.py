@@ -2,11 +2,13 @@
 """BARECLK.COM and SPEEDTST.COM taking turns in one DOSBox at a fixed
 number of cycles, at each of the speeds measured; prints the counts and the
 cost of a counted pass as a ratio to a bare time-of-day call (bare calls a
-second / passes a second, from the medians).
+second / passes a second, from the medians), and writes them to MEASUREMENT (JSON), where
+the documents take their figures from.
 
-usage: pass_ratio.py DOSBOX SPEEDTST.COM BARECLK.COM [RUNS]
+usage: pass_ratio.py DOSBOX SPEEDTST.COM BARECLK.COM MEASUREMENT [RUNS]
 """
 
+import json
 import shutil
 import statistics
 import sys
@@ -47,6 +49,7 @@ def measure(dosbox, speedtst, bareclk, cycles, runs):
 
 
 def report(cycles, runs, bare, passes):
+    """Prints the counts and the ratio; the figures of the measurement."""
     print(f"cycles=fixed {cycles}, {runs} runs of each")
     print("  bare 2Ch calls a second:", " ".join(f"{c:.0f}" for c in bare))
     print("  counted passes a second:", " ".join(f"{c:.0f}" for c in passes))
@@ -54,18 +57,25 @@ def report(cycles, runs, bare, passes):
     # second may be slow while it starts.
     bare_median = statistics.median(bare)
     pass_median = statistics.median(passes)
+    ratio = round(bare_median / pass_median, 3)
     print(f"  medians: {bare_median:.0f} bare calls, {pass_median:.0f} passes; "
-          f"a counted pass costs {bare_median / pass_median:.3f} bare calls")
+          f"a counted pass costs {ratio:.3f} bare calls")
+    return {"cycles": cycles, "bare_calls": bare, "passes": passes,
+            "bare_median": bare_median, "pass_median": pass_median, "ratio": ratio}
 
 
 def main():
-    dosbox, speedtst, bareclk = sys.argv[1:4]
-    runs = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    dosbox, speedtst, bareclk, measurement = sys.argv[1:5]
+    runs = int(sys.argv[5]) if len(sys.argv) > 5 else 2
     with ThreadPoolExecutor(len(SPEEDS)) as pool:
         measured = list(pool.map(lambda cycles: measure(dosbox, speedtst, bareclk, cycles, runs),
                                  SPEEDS))
-    for cycles, (bare, passes) in zip(SPEEDS, measured):
-        report(cycles, runs, bare, passes)
+    figures = [report(cycles, runs, bare, passes)
+               for cycles, (bare, passes) in zip(SPEEDS, measured)]
+    Path(measurement).write_text(json.dumps(
+        {"source": "bench/dos/pass_ratio.py in Debian's DOSBox, cycles=fixed", "runs": runs,
+         "speeds": figures}, indent=1) + "\n")
+    print(f"written to {measurement}")
     return 0
 
 

@@ -27,7 +27,7 @@ memsize=16
 core=normal
 cputype={cputype}
 fpu={fpu}
-cycles=fixed 3000
+cycles={cycles}
 [dos]
 {dos}
 [autoexec]
@@ -40,26 +40,94 @@ RUN.BAT
 # until Node has read the files.
 IDLE = ["echo done> DONE.TXT", ":idle", "pause > NUL", "goto idle"]
 
-# SETTLE.COM, 8086 code: about a second of emulated time at 3000 cycles, then
-# int 20h. A program that writes a file and ends in this DOSBox-X's first
-# moments now and then crashes it ("null function or function signature
-# mismatch" in DOS_CloseFile, from DOS_Terminate): 5 runs of 60 on an 8086,
-# none of 60 after this wait. A crash later on is run again (EMULATOR_CRASH).
+# SETTLE.COM, 8086 code: 18 clock ticks, about a second of emulated time at
+# any speed, then int 20h. A program that writes a file and ends in this
+# DOSBox-X's first moments now and then crashes it ("null function or
+# function signature mismatch" in DOS_CloseFile, from DOS_Terminate): 5 runs
+# of 60 on an 8086, none of 60 after such a wait. A crash later on is run
+# again (EMULATOR_CRASH).
 SETTLE = bytes.fromhex(
-    "ba3200"  # mov dx, 50
-    "b9ffff"  # 1: mov cx, 0FFFFh
-    "e2fe"    # 2: loop 2b
-    "4a"      # dec dx
-    "75f8"    # jnz 1b
-    "cd20")   # int 20h
+    "b84000"    # mov ax, 40h
+    "8ec0"      # mov es, ax
+    "268b1e6c00"  # mov bx, es:[6Ch]     the BIOS's tick count
+    "26a16c00"  # 1: mov ax, es:[6Ch]
+    "29d8"      # sub ax, bx
+    "3d1200"    # cmp ax, 18
+    "72f5"      # jb 1b
+    "cd20")     # int 20h
+
+# CPUCLASS.COM, 8086 code: the processor's class as the exit code. FLAGS
+# bits 12-15 stay set on the 8086 and 80186, and bits 12-14 stay clear on a
+# 286 in real mode; the 8086 shifts by all of CL's 33, the 80186 by 33 mod 32.
+CPU_CLASS = bytes.fromhex(
+    "9c58"      # pushf; pop ax
+    "25ff0f"    # and ax, 0FFFh
+    "509d9c58"  # push ax; popf; pushf; pop ax
+    "2500f0"    # and ax, 0F000h
+    "3d00f0"    # cmp ax, 0F000h
+    "7412"      # je 1f
+    "b80070"    # mov ax, 7000h
+    "509d9c58"  # push ax; popf; pushf; pop ax
+    "b202"      # mov dl, 2             a 286
+    "250070"    # and ax, 7000h
+    "7410"      # jz 2f
+    "b203"      # mov dl, 3             a 386 or later
+    "eb0c"      # jmp 2f
+    "b0ff"      # 1: mov al, 0FFh
+    "b121"      # mov cl, 33
+    "d2e0"      # shl al, cl
+    "b200"      # mov dl, 0             an 8086
+    "7402"      # jz 2f
+    "b201"      # mov dl, 1             an 80186
+    "88d0"      # 2: mov al, dl
+    "b44c"      # mov ah, 4Ch
+    "cd21")     # int 21h
+CLASSES = ("8086", "80186", "286", "386 or later")
+
+# X87.COM, 8086 code: exit code 1 when the BIOS's equipment word (interrupt
+# 11h) reports a coprocessor. An x87 instruction would tell too, but
+# without a coprocessor it may trap.
+X87 = bytes.fromhex(
+    "cd11"      # int 11h
+    "2402"      # and al, 2
+    "d0e8"      # shr al, 1
+    "b44c"      # mov ah, 4Ch
+    "cd21")     # int 21h
+
+# SCRNDUMP.COM, 8086 code: the 80x25 text screen at B800h, characters and
+# attributes, into SCREEN.BIN; the transcript of a run on the screen, where
+# redirected output would crash this DOSBox-X at an XT's speed.
+SCREEN_DUMP = bytes.fromhex(
+    "b43c"      # mov ah, 3Ch
+    "31c9"      # xor cx, cx
+    "ba2301"    # mov dx, SCREEN.BIN
+    "cd21"      # int 21h
+    "7216"      # jc 1f
+    "89c3"      # mov bx, ax
+    "1e"        # push ds
+    "b800b8"    # mov ax, 0B800h
+    "8ed8"      # mov ds, ax
+    "31d2"      # xor dx, dx
+    "b9a00f"    # mov cx, 4000
+    "b440"      # mov ah, 40h
+    "cd21"      # int 21h
+    "1f"        # pop ds
+    "b43e"      # mov ah, 3Eh
+    "cd21"      # int 21h
+    "cd20"      # 1: int 20h
+) + b"SCREEN.BIN\0"
+HELPERS = {"SETTLE.COM": SETTLE, "CPUCLASS.COM": CPU_CLASS, "X87.COM": X87,
+           "SCRNDUMP.COM": SCREEN_DUMP}
 
 # The expanded-memory manager that most 386 and 486 PCs load: DOS runs in
-# virtual-8086 mode, at IOPL 3.
-EMM386 = "xms=true\nems=emm386\nemm386 startup active=true"
+# virtual-8086 mode, at IOPL 3. DOS kept out of the HMA: this DOSBox-X
+# crashes on long loops of INT 21h calls while DOS sits there, inside its
+# own XMS call from its INT 21h handler (a 15-byte loop does it too).
+EMM386 = "xms=true\nems=emm386\nemm386 startup active=true\nhma=false"
 
 
-# PCSTATE is 386 code: below a 386 the batch file itself reads the exit code.
 def exit_code_by_batch(run="SPEEDTST > OUT.TXT"):
+    """The batch file itself reads the exit code: PCSTATE is 386 code."""
     return [
         run,
         "if errorlevel 1 goto nonzero",
@@ -71,15 +139,23 @@ def exit_code_by_batch(run="SPEEDTST > OUT.TXT"):
     ]
 
 
-# This DOSBox-X's monitor crashes on long loops of INT 21h calls, so the run
-# under it ends at its first key poll, at the end of an empty input.
-UNDER_EMM386 = ["PCSTATE CPUMODE MODE.TXT"] + exit_code_by_batch("SPEEDTST < EMPTY.TXT > OUT.TXT")
-
-NO_COPROCESSOR = [
-    "PCSTATE COPROCESSOR X87.TXT",
-    "PCSTATE RUN SPEEDTST.COM RC.TXT > OUT.TXT",
+# The processor's class and the coprocessor, as the emulated PC answers.
+PROCESSOR = ["CPUCLASS"] + [
+    line for number, name in reversed(list(enumerate(CLASSES)))
+    for line in (f"if errorlevel {number} echo {name}> CPU.TXT",
+                 f"if errorlevel {number} goto x87")] + [
+    ":x87",
+    "X87",
+    "if errorlevel 1 goto present",
+    "echo coprocessor none> X87.TXT",
+    "goto asked",
+    ":present",
+    "echo coprocessor present> X87.TXT",
+    ":asked",
 ]
 
+# At an XT's speed the run writes to the screen, and the screen is read after.
+ON_SCREEN = PROCESSOR + exit_code_by_batch("SPEEDTST") + ["SCRNDUMP"]
 
 # The emulator's key numbers: a hand presses Ctrl, then Pause (Break) or C;
 # the A key before Ctrl+C is left for the next program.
@@ -101,37 +177,58 @@ def held_run(setting, hold, sample_lines, ring_at_end=False):
 
 
 class Case:
-    def __init__(self, cputype, batch, check, fpu="true", dos="", press=None):
+    def __init__(self, cputype, batch, check, fpu="true", dos="", press=None, cycles="fixed 3000"):
         self.cputype = cputype
-        self.batch = ["@echo off", "SETTLE"] + batch + IDLE
+        self.batch = batch
         self.check = check  # check(files seen) -> problems
         self.fpu = fpu
         self.dos = dos  # the [dos] settings
         self.press = press  # the keys pressed once the PC has written HELD.TXT
+        self.cycles = cycles
 
 
-def whole_run_without_coprocessor(seen):
-    """The emulated PC answers no x87 instruction, and the run is whole."""
-    problems = []
-    if seen["X87.TXT"] != b"coprocessor none\r\n":
-        problems.append(f"the emulated PC's coprocessor: {seen['X87.TXT']!r}")
-    return problems + transcript.check(seen["OUT.TXT"] or b"")
+def processor(cpu_class, coprocessor):
+    """The emulated PC's processor and coprocessor, as the case asks."""
+    def check(seen):
+        problems = []
+        if seen["CPU.TXT"] != f"{cpu_class}\r\n".encode():
+            problems.append(f"the emulated processor: {seen['CPU.TXT']!r}, not {cpu_class}")
+        x87 = f"coprocessor {'present' if coprocessor else 'none'}\r\n".encode()
+        if seen["X87.TXT"] != x87:
+            problems.append(f"the emulated PC's coprocessor: {seen['X87.TXT']!r}, not {x87!r}")
+        return problems
+    return check
 
 
-def whole_run(seen):
-    """The transcript of a whole run."""
-    return transcript.check(seen["OUT.TXT"] or b"")
+def whole_run_on(cpu_class, coprocessor=True, mode=None):
+    """On that processor (in that mode), the whole transcript, exit code 0."""
+    def check(seen):
+        problems = processor(cpu_class, coprocessor)(seen)
+        if mode is not None and seen["MODE.TXT"] != f"{mode}\r\n".encode():
+            problems.append(f"the emulated PC's mode: {seen['MODE.TXT']!r}, not {mode}")
+        return problems + transcript.check(seen["OUT.TXT"] or b"")
+    return check
 
 
-def runs_in_virtual_8086_mode(seen):
-    """DOS in virtual-8086 mode at IOPL 3, and the program passes its start:
-    no message, exit code 0."""
-    problems = []
-    if seen["MODE.TXT"] != b"virtual-8086 iopl 3\r\n":
-        problems.append(f"the emulated PC's mode: {seen['MODE.TXT']!r}")
-    if seen["OUT.TXT"] != b"":
-        problems.append(f"output: {seen['OUT.TXT']!r}, not none")
-    return problems
+def screen_transcript(screen):
+    """The rows of an 80x25 dump, characters and attributes, down to the
+    last that holds anything, as CR LF lines. A screen shows no trailing
+    blank: each row gets back the one that ends every line but "More than
+    32"."""
+    rows = [bytes(screen[at:at + 160:2]).rstrip(b" \0") for at in range(0, 4000, 160)]
+    while rows and not rows[-1]:
+        rows.pop()
+    return b"".join(row + (b"" if row == b"More than 32" else b" ") + b"\r\n" for row in rows)
+
+
+def whole_run_on_screen(cpu_class):
+    """On that processor, the whole transcript on the screen, exit code 0."""
+    def check(seen):
+        problems = processor(cpu_class, True)(seen)
+        if seen["SCREEN.BIN"] is None or len(seen["SCREEN.BIN"]) != 4000:
+            return problems + [f"the screen was not read: {seen['SCREEN.BIN']!r}"]
+        return problems + transcript.check(screen_transcript(seen["SCREEN.BIN"]))
+    return check
 
 
 def break_left_nothing(checking, keystrokes_left="", from_ring_end=False):
@@ -166,14 +263,22 @@ def break_left_nothing(checking, keystrokes_left="", from_ring_end=False):
 
 BREAK_SETTINGS = (("on", "BREAK", "1"), ("off", "NOBREAK", "0"))
 
+# Whole runs on each processor, with and without a coprocessor, and under
+# an expanded-memory manager.
 CASES = {
-    "no_coprocessor_386": Case("386", NO_COPROCESSOR, whole_run_without_coprocessor,
-                               fpu="false"),
-    "processor_8086": Case("8086", exit_code_by_batch(), whole_run),
-    "processor_80186": Case("80186", exit_code_by_batch(), whole_run),
-    "processor_286": Case("286", exit_code_by_batch(), whole_run),
-    "emm386_386": Case("386", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
-    "emm386_486": Case("486", UNDER_EMM386, runs_in_virtual_8086_mode, dos=EMM386),
+    **{f"processor_{cputype}": Case(cputype, PROCESSOR + exit_code_by_batch(),
+                                    whole_run_on(cpu_class))
+       for cputype, cpu_class in (("8086", "8086"), ("80186", "80186"), ("286", "286"),
+                                  ("386", "386 or later"), ("486", "386 or later"))},
+    **{f"no_coprocessor_{cputype}": Case(cputype, PROCESSOR + exit_code_by_batch(),
+                                         whole_run_on(cpu_class, coprocessor=False), fpu="false")
+       for cputype, cpu_class in (("8086", "8086"), ("386", "386 or later"))},
+    **{f"emm386_{cputype}": Case(
+        cputype, PROCESSOR + ["PCSTATE CPUMODE MODE.TXT"] + exit_code_by_batch(),
+        whole_run_on("386 or later", mode="virtual-8086 iopl 3"), dos=EMM386)
+       for cputype in ("386", "486")},
+    # At the IBM PC/XT's speed.
+    "xt_speed_8086": Case("8086", ON_SCREEN, whole_run_on_screen("8086"), cycles="fixed 240"),
     # Ctrl+Break during a wait and during a count, with break checking on
     # and off; Ctrl+C during the last count, which leaves it unread.
     **{f"ctrl_break_in_{where}_break_{name}": Case(
@@ -189,9 +294,8 @@ CASES = {
         "386", held_run("BREAK", "HOLDCOUNT", 3, ring_at_end=True),
         break_left_nothing("1", " 1E61", from_ring_end=True), press=A_THEN_CTRL_C),
 }
-SEEN = ("X87.TXT", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT", "AFTER.TXT", "NEXT.TXT",
-        "HELD.TXT")
-SENT = ("SPEEDTST.COM", "PCSTATE.COM", "RUN.BAT")  # read back: each must arrive whole
+SEEN = ("CPU.TXT", "X87.TXT", "SCREEN.BIN", "MODE.TXT", "OUT.TXT", "RC.TXT", "BEFORE.TXT",
+        "AFTER.TXT", "NEXT.TXT", "HELD.TXT")
 
 
 # DOSBox-X's own crash as a program ends (a call through a null function
@@ -230,39 +334,50 @@ def retrying_emulator_crashes(attempt, say=print):
     return outcome, [f"the emulator crashed on its own in each of {ATTEMPTS} runs"]
 
 
-def attempt_case(case, node, dist, speedtst, pcstate):
-    """One run of case; (crash line or None, the files seen, finished)."""
-    folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
-    try:
-        drive = folder / "c"
-        drive.mkdir()
-        shutil.copy(speedtst, drive / "SPEEDTST.COM")
-        shutil.copy(pcstate, drive / "PCSTATE.COM")
-        (drive / "SETTLE.COM").write_bytes(SETTLE)
-        (drive / "EMPTY.TXT").write_bytes(b"")
-        (drive / "RUN.BAT").write_bytes(("\r\n".join(case.batch) + "\r\n").encode("ascii"))
-        (folder / "dosbox-x.conf").write_text(
-            CONFIG.format(cputype=case.cputype, fpu=case.fpu, dos=case.dos))
-        sent = {name: (drive / name).read_bytes() for name in SENT}
-        press = ["--press", "HELD.TXT", case.press] if case.press else []
-        finished, crash = run_emulator([node, str(HERE / "dosbox_x_run.cjs"), dist,
-                                        str(folder / "dosbox-x.conf"), str(drive), *press,
-                                        *SEEN, *SENT])
-        seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
-                for name in SEEN + SENT}
-    finally:
-        shutil.rmtree(folder)
-    return crash, (finished, sent, seen)
+def run_batch(node, dist, files, batch, settings, seen_names, press=None, limit=90):
+    """Runs the lines of batch as RUN.BAT, after SETTLE and before IDLE, on
+    a drive C: holding files (name: bytes), in DOSBox-X with settings
+    (CONFIG's fields), made again while the emulator crashes on its own;
+    the problems of the run, and the files named in seen_names as the PC
+    left them (None for one it never wrote)."""
+    lines = ["@echo off", "SETTLE"] + batch + IDLE
+    sent = dict(files, **{"RUN.BAT": ("\r\n".join(lines) + "\r\n").encode("ascii")})
+
+    def attempt():
+        folder = Path(tempfile.mkdtemp(prefix="dosbox-x-"))
+        try:
+            drive = folder / "c"
+            drive.mkdir()
+            for name, data in dict(HELPERS, **sent).items():
+                (drive / name).write_bytes(data)
+            (folder / "dosbox-x.conf").write_text(CONFIG.format(**settings))
+            keys = ["--press", "HELD.TXT", press] if press else []
+            finished, crash = run_emulator(
+                [node, str(HERE / "dosbox_x_run.cjs"), dist, str(folder / "dosbox-x.conf"),
+                 str(drive), "--limit", str(limit), *keys, *seen_names, *sent],
+                timeout=limit + 60)
+            seen = {name: (drive / name).read_bytes() if (drive / name).exists() else None
+                    for name in list(seen_names) + list(sent)}
+        finally:
+            shutil.rmtree(folder)
+        return crash, (finished, seen)
+
+    (finished, seen), problems = retrying_emulator_crashes(attempt)
+    if problems:
+        return problems, None
+    problems = [] if finished else ["the batch file did not get to its end"]
+    problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
+                 for name, data in sent.items() if seen[name] != data]  # read back whole
+    return problems, seen
 
 
 def run_case(case, node, dist, speedtst, pcstate):
-    (finished, sent, seen), problems = retrying_emulator_crashes(
-        lambda: attempt_case(case, node, dist, speedtst, pcstate))
-    if problems:
+    files = {"SPEEDTST.COM": Path(speedtst).read_bytes(), "PCSTATE.COM": Path(pcstate).read_bytes(),
+             "EMPTY.TXT": b""}
+    settings = {"cputype": case.cputype, "fpu": case.fpu, "dos": case.dos, "cycles": case.cycles}
+    problems, seen = run_batch(node, dist, files, case.batch, settings, SEEN, case.press)
+    if seen is None:
         return problems
-    problems = [] if finished else ["the batch file did not get to its end"]
-    problems += [f"{name} arrived as {len(seen[name] or b'')} bytes, not the {len(data)} sent"
-                 for name, data in sent.items() if seen[name] != data]
     if seen["RC.TXT"] != b"exit 0\r\n":
         problems.append(f"exit code: {seen['RC.TXT']!r}")
     return problems + case.check(seen)

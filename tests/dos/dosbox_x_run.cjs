@@ -3,13 +3,13 @@
 // PC's drive once the batch file has written DONE.TXT.
 //
 // usage: node dosbox_x_run.cjs EMULATORS_DIST DOSBOX.CONF FOLDER
-//             [--press TRIGGER KEY,KEY.../KEY,KEY...] FILE...
+//             [--limit SECONDS] [--press TRIGGER KEY,KEY.../KEY,KEY...] FILE...
 //   FOLDER holds the files of drive C, RUN.BAT among them; each FILE named
 //   is written back into FOLDER (absent if the PC never wrote it). With
 //   --press, once the PC has written TRIGGER each group of keys (the
 //   emulator's key numbers), one group after the other, goes down in the
 //   order given and comes up in the reverse order, as a hand presses Ctrl
-//   and then C.
+//   and then C. The batch file has 90 seconds to finish, or SECONDS.
 // Ends with 0 once the batch file has finished, with 3 when the emulator
 // itself crashed (a trap in its WebAssembly code: told on one line, with
 // the functions it was in), with 1 otherwise.
@@ -17,14 +17,16 @@
 const fs = require("fs");
 const path = require("path");
 
-const RUN_LIMIT_MS = 90000; // a run lasts about 8 s of emulated time
 const POLL_MS = 250;
 const KEY_GAP_MS = 50; // between one key event and the next, as typed
 
 const [distArgument, confFile, folder, ...rest] = process.argv.slice(2);
-const pressing = rest[0] === "--press";
-const [trigger, keyList] = pressing ? rest.slice(1, 3) : [];
-const wanted = pressing ? rest.slice(3) : rest;
+const limited = rest[0] === "--limit";
+const RUN_LIMIT_MS = 1000 * (limited ? Number(rest[1]) : 90); // a run lasts about 8 s of emulated time
+const options = limited ? rest.slice(2) : rest;
+const pressing = options[0] === "--press";
+const [trigger, keyList] = pressing ? options.slice(1, 3) : [];
+const wanted = pressing ? options.slice(3) : options;
 const dist = path.resolve(distArgument);
 require(path.join(dist, "emulators.js"));
 const emulators = globalThis.emulators;

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""A DOSBox-X run is made again only when the emulator crashed on its own,
-a bounded number of times and said; a fault of the program still fails its
-case.
+"""The DOSBox-X cases' own workings: a run is made again only when the
+emulator crashed on its own, a bounded number of times and said, and a
+fault of the program still fails its case; a screen read back is the
+transcript it shows.
 
-usage: dosbox_x_retry_test.py NODE EMULATORS_DIST SPEEDTST.COM PCSTATE.COM
+usage: dosbox_x_cases_test.py NODE EMULATORS_DIST SPEEDTST.COM PCSTATE.COM
 """
 
 import io
@@ -73,10 +74,24 @@ class Retry(unittest.TestCase):
         self.assertEqual(len(said), cases.ATTEMPTS)
         self.assertEqual(problems, [f"the emulator crashed on its own in each of "
                                     f"{cases.ATTEMPTS} runs"])
+        self.assertTrue(said[-1].endswith(f"run {cases.ATTEMPTS} of {cases.ATTEMPTS}, no more"),
+                        said)
 
     def test_no_crash_no_second_run(self):
         self.assertEqual(self.attempts([(None, "failed"), (None, "passed")]),
                          ("failed", [], [], 1))
+
+
+class ScreenTranscript(unittest.TestCase):
+    def test_rows_as_lines(self):
+        rows = [b" 558 ", b" 559", b"", b"More than 32", b"The Speed is About  5"]
+        screen = bytearray(b" \x07" * 2000)
+        for number, row in enumerate(rows):
+            for column, character in enumerate(row):
+                screen[160 * number + 2 * column] = character
+        screen[160 * 1 + 2 * 79] = 0  # a cell of 00h shows as a blank
+        self.assertEqual(cases.screen_transcript(bytes(screen)),
+                         b" 558 \r\n 559 \r\n \r\nMore than 32\r\nThe Speed is About  5 \r\n")
 
 
 class BrokenProgram(unittest.TestCase):

@@ -38,7 +38,8 @@ TICKS_A_SECOND = 18  # a second spans 18 or 19 ticks of 55 ms: some count 1/18 m
 HAND_WRITTEN = {
     "a percentage": re.compile(r"(\d+(?:\.\d+)?)\s*%"),
     "a rating": re.compile(r"\brat(?:es|ed|ing)\s+(\d+)\b"),
-    "an emulator's version": re.compile(r"\b(?:emulators|js-dos|DOSBox)\b[^.\n<]{0,24}?\b(\d+\.\d+[\d.\w+-]*)"),
+    # (a licence's version, "GPL 2.0", is none)
+    "an emulator's version": re.compile(r"\b(?:emulators|js-dos|DOSBox)\b[^.\n<]{0,24}?(?<!GPL )\b(\d+\.\d+[\d.\w+-]*)"),
     "the emulator as DOSBox-X": re.compile(r"DOSBox-X(?!'s (?:menu|own estimate))"),
     "what the emulated PC has": re.compile(r"emulated PC is a 386 (with(?:out)?) a coprocessor"),
 }

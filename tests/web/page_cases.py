@@ -400,12 +400,19 @@ def check_chart(page, cycles, average, rating):
 
 
 def check_ticks_apart(page):
-    """The labels of each axis, as drawn, stand apart: none overlaps the next."""
+    """The labels of each axis, as drawn, stand apart: none overlaps the
+    next, and each stands at a place on the plot's side."""
+    frame = page.js("(() => { const box = document.querySelector('#chart svg .plot-frame').getBoundingClientRect();"
+                    " return [box.left, box.right, box.top, box.bottom]; })()")
     for axis in ("middle", "end"):  # across, then up
         boxes = page.js(f"""[...document.querySelectorAll('#chart svg .tick[text-anchor={axis}]')].map((tick) => {{
             const box = tick.getBoundingClientRect();
             return [tick.textContent, box.left, box.right, box.top, box.bottom]; }})""")
         expect(len(boxes) >= 2, f"the chart's ticks ({axis}): {boxes}")
+        for name, left, right, top, bottom in boxes:
+            at = (left + right) / 2 if axis == "middle" else (top + bottom) / 2
+            low, high = frame[:2] if axis == "middle" else frame[2:]
+            expect(low - 0.5 <= at <= high + 0.5, f"the chart's tick {name} beside the plot {frame}: {boxes}")
         for (name0, left0, right0, top0, bottom0), (name1, left1, right1, top1, bottom1) in zip(boxes, boxes[1:]):
             apart = right0 <= left1 if axis == "middle" else top0 >= bottom1 or bottom0 <= top1
             expect(apart, f"the chart's ticks {name0} and {name1} overlap: {boxes}")
@@ -750,9 +757,13 @@ def reload_during_run(page):
     check_no_console_errors(page)
 
 
+CUT_SHORT = "The last run was cut short when the page was left; press Run for a new one."
+
+
 def check_cut_short_notice(page):
+    """The notice alone: no count of the run left is said with it."""
     text, kind = page.status()
-    expect(kind == "warning" and "cut short" in text, f"after the run was left: {text!r}")
+    expect(kind == "warning" and text == CUT_SHORT, f"after the run was left: {text!r}")
     expect(page.run_offered(), "Run is not offered")
     expect(not page.shown("result"), "a result is shown")
     expect(page.written_lines() == [], f"the page's text of the screen: {page.written_lines()}")

@@ -77,13 +77,14 @@ class Site:
     """Serves a folder on 127.0.0.1 and notes every request it answers.
     While `down`, or for a path in `refused`, it closes the connection
     without an answer, as a server that cannot be reached; a path in `gone`
-    it answers 410."""
+    it answers 410; of a path in `cut` it sends half and closes."""
 
     def __init__(self, folder):
         self.requests = []  # (method, path, status)
         self.down = False
         self.refused = set()
         self.gone = set()  # paths answered 410 Gone
+        self.cut = set()  # paths whose body stops after its first half
         site = self
 
         class Handler(SimpleHTTPRequestHandler):
@@ -98,6 +99,14 @@ class Site:
                     self.send_error(410)
                     return False
                 return True
+
+            def copyfile(self, source, outputfile):
+                if self.path.split("?")[0] not in site.cut:
+                    return super().copyfile(source, outputfile)
+                body = source.read()
+                outputfile.write(body[:len(body) // 2])
+                self.close_connection = True
+                return None
 
             def log_request(self, code="-", size="-"):
                 site.requests.append((self.command, self.path.split("?")[0], int(code)))
@@ -1074,6 +1083,20 @@ def emulator_unreached(page):
 emulator_unreached.browser_options = {"text": LARGE_TEXT}
 
 
+def emulator_cut_off(page):
+    """The emulator's download stops half way: the page says so and to try
+    again; the next Run fetches it whole and runs."""
+    page.site.cut = {"/emulators/wdosbox.wasm"}
+    page.open()
+    page.wait_until_ready()
+    page.browser.click("run")
+    check_error_says(page, "emulators/wdosbox.wasm", "stopped coming", "try again")
+    page.site.cut = set()
+    page.browser.click("run")
+    page.wait_for_end()
+    check_transcript(page)
+
+
 def emulator_gone(page):
     """A file the server answers 410 Gone for is missing, as one it does
     not have."""
@@ -1173,6 +1196,7 @@ CASES = {
     "network_failure": network_failure,
     "emulator_unreached": emulator_unreached,
     "emulator_gone": emulator_gone,
+    "emulator_cut_off": emulator_cut_off,
     "calibration_unreached": calibration_unreached,
     "calibration_missing": calibration_missing,
     "emulators_js_missing": file_missing("emulators/emulators.js"),

@@ -63,8 +63,8 @@ def single_line(line):
     fields[5] = "nan" if math.isnan(a) else "num"
     if not (math.isnan(a) or math.isnan(b)):  # of NaNs the Single says nothing
         fields[6] = "below" if a < b else "not"
-    in_range = int(fields[0], 16) & 0x7FFFFFFF < 0x46FFFF00  # below 32767.5
-    fields[7] = f"{round(a) & 0xFFFF:08X}" if in_range else "-"  # round() ties to even
+    in_range = math.isfinite(a) and -32768 <= round(a) <= 32767  # round() ties to even
+    fields[7] = f"{round(a) & 0xFFFF:08X}" if in_range else "-"
     b_bits = int(fields[1], 16)
     fields[8] = bits_of(float(b_bits >> 8))
     fields[9] = bits_of(float(struct.unpack("<h", struct.pack("<H", b_bits & 0xFFFF))[0]))

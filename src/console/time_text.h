@@ -7,11 +7,10 @@
 
 #define TIME_TEXT_LENGTH 8
 
-/* The text is looked up, not divided out: a division costs more on the PCs
-   the program was made for. The hour and the second are two digits; the
-   minute, with the colons on either side, four bytes. */
+/* The text's digits are looked up, not divided out: a division costs more
+   on the PCs the program was made for. Two digits for each of the hour, the
+   minute and the second. */
 extern const char DIGIT_PAIRS[];
-extern const char COLON_MINUTES[];
 
 /* The time of day one second on, from 50 hundredths: the hour reads 24 in
    the last half second of a day. */

@@ -3,6 +3,14 @@
 #include "console/time_text.h"
 #include "platform/platform.h"
 
+/* The minute with the colons on either side: four bytes compared at once. */
+static const char COLON_MINUTES[] = ":00::01::02::03::04::05::06::07::08::09:"
+                                    ":10::11::12::13::14::15::16::17::18::19:"
+                                    ":20::21::22::23::24::25::26::27::28::29:"
+                                    ":30::31::32::33::34::35::36::37::38::39:"
+                                    ":40::41::42::43::44::45::46::47::48::49:"
+                                    ":50::51::52::53::54::55::56::57::58::59:";
+
 u32 one_pass_more(u32 count) {
     return count + (count < PASS_COUNT_CEILING);
 }

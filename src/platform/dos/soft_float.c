@@ -92,7 +92,7 @@ u32 soft_float_add(u32 a, u32 b) {
         m -= mb;
         if (m == 0) return 0; /* an exact cancellation is +0 */
         while (m < TOP && exponent > 1) {
-            m <<= 1;
+            m += m;
             --exponent;
         }
     }
@@ -116,21 +116,21 @@ u32 soft_float_divide(u32 a, u32 b) {
     if (is_zero(a)) return sign;
     dividend = significand_of(a, &exponent_a);
     divisor = significand_of(b, &exponent_b);
-    for (; dividend < HIDDEN; --exponent_a) dividend <<= 1;
-    for (; divisor < HIDDEN; --exponent_b) divisor <<= 1;
+    for (; dividend < HIDDEN; --exponent_a) dividend += dividend;
+    for (; divisor < HIDDEN; --exponent_b) divisor += divisor;
     exponent = exponent_a - exponent_b + EXPONENT_BIAS;
     if (dividend < divisor) { /* so that the quotient lies in [1, 2) */
-        dividend <<= 1;
+        dividend += dividend;
         --exponent;
     }
     quotient = 0; /* 27 places, by long division */
     for (place = 0; place < 27; ++place) {
-        quotient <<= 1;
+        quotient += quotient;
         if (dividend >= divisor) {
             dividend -= divisor;
-            quotient |= 1;
+            ++quotient;
         }
-        dividend <<= 1;
+        dividend += dividend;
     }
     if (dividend != 0) quotient |= 1;
     if (exponent < 1) {

@@ -48,7 +48,7 @@ int main() {
     for (float half = 0; half <= TOP; half += 0.5f) {
         const float at = rated(half);
         const float above = half < TOP ? rated(std::nextafter(half, TOP)) : rated(FAR_ABOVE);
-        const float before = half > 0 ? rated(std::nextafter(half, 0.0f)) : at;
+        const float before = rated(std::nextafter(half, 0.0f)); // at 0, 0 itself
         if (at != before) {
             band.high = half;
             band.high_included = false;

@@ -30,7 +30,7 @@ NATIVE = BUILD + ["g++", "python3", "tmux", "dash", "zsh", "mksh", "fish", "busy
                   "man", "groff"]
 CROSS = ["qemu-s390x-static", "qemu-arm-static", "qemu-aarch64-static", "s390x-linux-gnu-ld",
          "arm-linux-gnueabihf-ld", "aarch64-linux-gnu-ld"]
-DOS_BUILD = BUILD + ["g++", "python3", "objcopy"]
+DOS_BUILD = BUILD + ["g++", "python3", "objcopy", "bcc", "ld86"]
 PROGRAMS = {
     "emulators": ["npm", "node"],
     "tests": NATIVE,
@@ -139,10 +139,13 @@ def size_of(records, field):
 
 
 def main(script, cost=False):
+    measured, failures = documents_agree(Path(script).resolve().parent.parent)
+    for failure in [] if cost else failures:
+        print("FAIL", failure)
     why = why_not_runnable()
     if why:
-        print(f"skipped: {why}")
-        return SKIP
+        print(f"the minimal system not checked: {why}")
+        return 1 if failures else SKIP
     with tempfile.TemporaryDirectory() as folder:
         apt = Apt(Path(folder))
         minimal = apt.simulate(minimal_names())
@@ -150,12 +153,25 @@ def main(script, cost=False):
         apt.set_installed(minimal)
         listed = suites(script)
         if cost:
-            return print_cost(apt, listed, len(minimal))
-        failures, unchecked = [], set()
+            return print_cost(apt, listed)
+        unchecked = set()
+        try:
+            failures += cost_drift(apt, listed, measured)
+        except RuntimeError as error:
+            failures.append(f"the cost not measured: {error}")
+        def install(suite):
+            packages, needed = suite
+            try:
+                return apt.simulate(packages + (listed[needed][0] if needed else []))
+            except RuntimeError as error:
+                return error
+
         with ThreadPoolExecutor(4) as pool:
-            installs = pool.map(lambda suite: apt.simulate(suite[0] + (listed[suite[1]][0] if suite[1] else [])),
-                                listed.values())
-        for (name, _), install in zip(listed.items(), installs):
+            installs = list(pool.map(install, listed.values()))
+        for name, install in zip(listed, installs):
+            if isinstance(install, RuntimeError):
+                failures.append(f"{name}: apt cannot install its list: {install}")
+                continue
             installed = base | {package for package, _, _ in install}
             for program in PROGRAMS[name]:
                 package = package_of(program)
@@ -171,17 +187,63 @@ def main(script, cost=False):
         return 1 if failures else 0
 
 
-def print_cost(apt, listed, minimal_count):
-    """What the full command and the quick path install on the minimal system."""
+def costs(apt, listed):
+    """What the full command and the quick path install on the minimal
+    system: name, (packages, download MB, disk MB)."""
     every = sorted({package for packages, _ in listed.values() for package in packages})
-    for what, packages in (("every suite", every), ("the tests suite", listed["tests"][0])):
+    for name, packages in (("every suite", every), ("the tests suite", listed["tests"][0])):
         install = apt.simulate(packages)
         records = [record for record in run(
             "apt-cache", "show", *(f"{n}:{a}={v}" for n, v, a in install)).stdout.split("\n\n") if record.strip()]
-        print(f"{what}: {len(install)} packages, a download of {size_of(records, 'Size') / 1e6:.0f} MB, "
-              f"{size_of(records, 'Installed-Size') / 1e3:.0f} MB on disk "
-              f"(on a minimal Debian 12 of {minimal_count} packages)")
+        yield name, (len(install), size_of(records, "Size") / 1e6, size_of(records, "Installed-Size") / 1e3)
+
+
+# Debian's point releases move the sizes a little; more than this, and the
+# measured cost is out of date.
+DRIFT = 0.1
+
+
+def cost_drift(apt, listed, measured):
+    failures = []
+    for name, now in costs(apt, listed):
+        then = [int(number) for number in measured.get(name, (0, 0, 0))]
+        if any(abs(a - b) > DRIFT * b for a, b in zip(now, then)):
+            failures.append(f"{name} installs {cost_text(*now)} now; docs/test_cost.txt says "
+                            f"{cost_text(*then)}: measure it again with --cost")
+    return failures
+
+
+def print_cost(apt, listed):
+    for name, cost in costs(apt, listed):
+        print(f"{name}: {cost_text(*cost)}")
     return 0
+
+
+def cost_text(packages, download, disk):
+    return f"{packages} packages, a download of {download:.0f} MB, {disk:.0f} MB on disk"
+
+
+COST = re.compile(r"^(every suite|the tests suite): (\d+) packages, a download of (\d+) MB, (\d+) MB on disk$", re.M)
+TIME = re.compile(r"^(every suite|the tests suite): about (\d+) minutes$", re.M)
+TOLD = re.compile(r"(\d+) packages \(a download of (\d+) MB, (\d+) MB on disk\)")
+
+
+def documents_agree(root):
+    """README.md and CONTRIBUTING.md tell the cost that docs/test_cost.txt
+    holds, each figure of it and no other."""
+    measured = (root / "docs/test_cost.txt").read_text()
+    costs = {name: numbers for name, *numbers in COST.findall(measured)}
+    times = dict(TIME.findall(measured))
+    failures = []
+    for document in ("README.md", "CONTRIBUTING.md"):
+        text = re.sub(r"\s+", " ", (root / document).read_text())
+        told = sorted(list(numbers) for numbers in TOLD.findall(text))
+        if told != sorted(costs.values()):
+            failures.append(f"{document} tells the cost {told}, docs/test_cost.txt {sorted(costs.values())}")
+        for name, minutes in times.items():
+            if f"about {minutes} minutes" not in text:
+                failures.append(f"{document} does not tell {name}'s time, about {minutes} minutes")
+    return costs, failures
 
 
 if __name__ == "__main__":

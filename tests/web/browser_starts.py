@@ -31,6 +31,7 @@ CASES = {
     "chromium_exits": ("CHROMIUM", EXITS, 1, "chromium", False, 1),
     "firefox_crashes": ("FIREFOX", FIREFOX_CRASH, 2, "firefox", True, 3),
     "firefox_exits": ("FIREFOX", EXITS, 1, "firefox", False, 1),
+    "firefox_exits_with_0": ("FIREFOX", "exit 0", 1, "firefox", False, 1),
 }
 
 
@@ -46,7 +47,7 @@ def stand_in(folder, real, fault, failing):
 
 def main():
     if sys.argv[1:] == ["--list"]:
-        print("\n".join(CASES))
+        print(";".join(CASES))
         return 0
     program, fault, failing, browser_name, starts_in_end, starts_made = CASES[sys.argv[1]]
     folder = Path(tempfile.mkdtemp())

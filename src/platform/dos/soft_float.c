@@ -44,7 +44,10 @@ static u32 round_and_pack(u32 sign, int exponent, u32 m) {
     m >>= 3;
     if (below > 4 || (below == 4 && ((int)m & 1) != 0)) {
         ++m;
-        if (m == HIDDEN << 1) ++exponent; /* carried into a new place: the fraction is 0 */
+        if (m == HIDDEN << 1) { /* rounding carried into a new place */
+            m = HIDDEN;
+            ++exponent;
+        }
     }
     if (exponent > LARGEST_EXPONENT) return sign | INFINITE;
     if (m < HIDDEN) return sign | m; /* subnormal */

@@ -13,6 +13,8 @@ CommandLine complaint(Complaint kind, const char* argument) {
 }
 
 // "--name" or "--name=value": an exact name, or the one name it abbreviates.
+// (No name begins another, so an exact name is also the one it abbreviates;
+// the exact match is kept for getopt_long's rule.)
 CommandLine read_long_option(const char* argument) {
     const char* name = argument + 2;
     const std::size_t length = std::strcspn(name, "=");

@@ -131,6 +131,19 @@ file-size-limit)
     status=$?
     expect "SIGXFSZ not ignored: ended by it" $((128 + $(kill -l XFSZ))) $status
     ;;
+interrupted-write)
+    python3 "$here/interrupted_write.py" "$program" "$here/../transcript.py" ||
+        failures=$((failures + 1))
+    ;;
+short-writes)
+    # A write the system completes in part (here at most 3 bytes a call, as
+    # a terminal or a socket may cut one) goes on with the rest.
+    ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=$SPEEDTEST_CALL_SHIM SHIM_WRITE_AT_MOST=3 \
+        "$program" </dev/zero >"$work/out"
+    expect "exit code" 0 $?
+    python3 "$here/../transcript.py" "$work/out"
+    expect "transcript" 0 $?
+    ;;
 one-write-a-line)
     python3 "$here/write_calls.py" "$program" "$here/../transcript.py" || failures=$((failures + 1))
     ;;

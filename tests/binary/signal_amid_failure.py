@@ -5,50 +5,34 @@ written; a SIGTERM sent then is held back, and once the pipe is read the
 line and the bell come whole and the run ends with exit code 0. The
 failure is a device error (standard input a directory, whose first read
 fails) or a real arithmetic fault (while the run waits for its input).
+A real arithmetic fault while the failure line waits is a failure met in
+the midst of one: the run ends at once, with nothing more written.
 
 Usage: signal_amid_failure.py PROGRAM
 """
-import fcntl
 import os
 import signal
 import subprocess
 import sys
 import tempfile
-import time
 
 from fault_injection import real_fault
+from full_pipe import full_pipe, wait_until_waiting_in
 
 program = sys.argv[1]
 failures = 0
 
 
-def full_pipe():
-    """A pipe that holds as much as it can; and how much that is."""
-    read_end, write_end = os.pipe()
-    flags = fcntl.fcntl(write_end, fcntl.F_GETFL)
-    fcntl.fcntl(write_end, fcntl.F_SETFL, flags | os.O_NONBLOCK)
-    filled = 0
-    try:
-        while True:
-            filled += os.write(write_end, b"f" * 4096)
-    except BlockingIOError:
-        pass
-    fcntl.fcntl(write_end, fcntl.F_SETFL, flags)
-    return read_end, write_end, filled
-
-
-def wait_until_waiting_in(pid, call):
-    """Until the program sleeps in the kernel's pipe read or write."""
-    deadline = time.monotonic() + 30
-    while True:
-        with open(f"/proc/{pid}/stat") as stat:
-            state = stat.read().rsplit(")", 1)[1].split()[0]
-        with open(f"/proc/{pid}/wchan") as wchan:
-            if state == "S" and call in wchan.read():  # anon_pipe_write on newer kernels
-                return
-        if time.monotonic() > deadline:
-            raise SystemExit(f"FAIL the run never waited in {call}")
-        time.sleep(0.01)
+def run_failing_on_a_directory():
+    """A run whose failure line waits on a full pipe; the pipe and its fill."""
+    read_end, write_end, filled = full_pipe()
+    with tempfile.TemporaryDirectory() as directory:
+        input_fd = os.open(directory, os.O_RDONLY)
+        child = subprocess.Popen([program], stdin=input_fd, stdout=write_end)
+        os.close(input_fd)
+    os.close(write_end)
+    wait_until_waiting_in(child.pid, "pipe_write")
+    return child, read_end, filled
 
 
 def check_failure_line(name, child, read_end, filled):
@@ -64,14 +48,23 @@ def check_failure_line(name, child, read_end, filled):
     failures += 1
 
 
-read_end, write_end, filled = full_pipe()
-with tempfile.TemporaryDirectory() as directory:
-    input_fd = os.open(directory, os.O_RDONLY)
-    child = subprocess.Popen([program], stdin=input_fd, stdout=write_end)
-    os.close(input_fd)
-os.close(write_end)
-wait_until_waiting_in(child.pid, "pipe_write")
+child, read_end, filled = run_failing_on_a_directory()
 check_failure_line("a device error", child, read_end, filled)
+
+child, read_end, filled = run_failing_on_a_directory()
+real_fault(child.pid)
+try:
+    status = child.wait(timeout=30)  # the pipe still full
+except subprocess.TimeoutExpired:
+    child.kill()
+    status = "still running"
+with os.fdopen(read_end, "rb") as pipe:
+    written = pipe.read()[filled:]
+if status == 0 and written == b"":
+    print("ok   a real fault amid the failure line: the run ends at once, exit code 0")
+else:
+    print(f"FAIL a real fault amid the failure line: status {status}, written {written!r}")
+    failures += 1
 
 read_end, write_end, filled = full_pipe()
 input_read, input_write = os.pipe()  # never written: the run waits for its first key

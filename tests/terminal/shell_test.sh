@@ -99,18 +99,31 @@ wait_program_gone() {
     done
 }
 
-# The shell started, its settings saved in stty.before, and the program run
-# from it on the terminal until its first sample is on the screen.
+# The program's command line: with the call shim's variables named (see
+# call_shim.cpp), it runs with the shim loaded.
+program_command() {
+    local words=()
+    [ "$#" -gt 0 ] && words=(ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD="$SPEEDTEST_CALL_SHIM" "$@")
+    printf '%q ' "${words[@]}" "$program"
+}
+
+# [shim variables...]: the shell started, its settings (with $first_stty
+# set, when given) saved in stty.before, and the program run from it on the
+# terminal until its first sample is on the screen.
+first_stty=""
 start_run_from_the_shell() {
     shell_start
+    [ -n "$first_stty" ] && shell_do "stty $first_stty" "$work/first_stty.done"
     shell_do "stty -g >stty.before" "$work/before.done"
-    shell_type "$(printf '%q' "$program")"
+    shell_type "$(program_command "$@")"
     wait_program_pid
     wait_for_screen '^ [1-9]' "a sample"
 }
 
 # signal: stopped from outside, brought back with fg: the keyboard is the
-# program's again, and the run goes on to its end with the terminal as it was.
+# program's again, and the run goes on to its end with the terminal as it
+# was. (With flow control off first, the shell's own settings differ from
+# the run's in their local flags alone.)
 fg_case() {
     start_run_from_the_shell
     kill -s "$1" "$(program_pid)"
@@ -244,10 +257,14 @@ stopped_then_bg_case() {
         "$(cat "$work/stty.after")"
     check "the rating written in the background" yes \
         "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
+    check "no part of a rating line written on its own" "" \
+        "$(pane_rows -S - | grep -E '^(\$ )?[MT]' |
+            grep -vxE '(\$ )?(More than 32|The Speed is About +[0-9]+)')"
 }
 
-# Stopped, its terminal's keys set anew (stty), brought back with fg: the
-# run puts back the settings as the user left them, not those it found first.
+# Stopped, its terminal's keys and a flag set anew (stty), brought back with
+# fg: the run puts back the settings as the user left them, not those it
+# found first.
 stty_while_stopped_case() {
     shell_start
     shell_type "$(printf '%q' "$program")"
@@ -255,15 +272,85 @@ stty_while_stopped_case() {
     wait_for_screen '^ [1-9]' "a sample"
     kill -s "$1" "$(program_pid)"
     program_wait_state T 10
-    shell_do "stty intr ^X erase ^H" "$work/stty.done"
+    shell_do "stty intr ^X erase ^H -echoe" "$work/stty.done"
     shell_type fg
     wait_program_gone
     local after
     after=$(pane_stty_a)
     check "the keys set while stopped" "intr = ^X; erase = ^H;" \
         "$(grep -oE '\<(intr|erase) = [^;]*;' <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
+    check "the flag set while stopped" yes "$(grep -qw -- -echoe <<<"$after" && echo yes)"
     check "the line editing and signal keys on" "isig icanon echo" \
         "$(grep -ow -e icanon -e isig -e echo <<<"$after" | tr '\n' ' ' | sed 's/ $//')"
+}
+
+# how: the run stopped by SIGSTOP and continued, with bg or (while the
+# shell's line editor waits at its prompt) with kill -CONT from outside;
+# once it has ended in the background, a line edited at the prompt with the
+# cursor keys runs as edited: the line editor's own settings were left
+# alone, and nothing typed or answered by the terminal shows raw.
+editor_after_stop_case() {
+    start_run_from_the_shell
+    kill -s STOP "$(program_pid)"
+    program_wait_state T 10
+    wait_for_prompt
+    if [ "$1" = bg ]; then shell_type bg; else kill -s CONT "$(program_pid)"; fi
+    wait_program_gone
+    tm send-keys -t run -l "echo abc"
+    tm send-keys -t run Left Left
+    tm send-keys -t run -l X
+    tm send-keys -t run Enter
+    local deadline=$((SECONDS + 10))
+    until pane_rows | grep -qx aXbc; do
+        [ "$SECONDS" -ge "$deadline" ] && break
+        sleep 0.05
+    done
+    check "the line ran as edited" yes "$(pane_rows | grep -qx aXbc && echo yes)"
+    check "nothing shown raw" "" "$(pane_rows -S - | grep -F '^[')"
+}
+
+# A key found by the run's look at the terminal, and the run stopped and
+# sent on with bg before it reads the key: the read in the background fails
+# and the run goes on to its end there, never stopped by the terminal.
+key_read_in_the_background_case() {
+    start_run_from_the_shell SHIM_HOLD_KEY="$work/key.found"
+    tm send-keys -t run -l k
+    local deadline=$((SECONDS + 10))
+    until [ -e "$work/key.found" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the key was not found"
+        sleep 0.05
+    done
+    kill -s STOP "$(program_pid)"
+    program_wait_state T 10
+    tm send-keys -t run BSpace # the key, left for the shell
+    shell_type bg
+    wait_for_screen '&$' "the job sent on"
+    local state stopped=""
+    deadline=$((SECONDS + 30))
+    while state=$(cut -d ' ' -f 3 "/proc/$(program_pid)/stat" 2>/dev/null) && [ "$state" != Z ]; do
+        [ "$state" = T ] && stopped=yes && break
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the run did not end"
+        sleep 0.05
+    done
+    check "never stopped in the background" "" "$stopped"
+    check "the rating written in the background" yes \
+        "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
+}
+
+# key kept [shim variables...]: the key (the shell's end of file or a signal
+# key) pressed in the last count, then v=1: the shell survives, and its next
+# command line gets v=1 where the keys are kept (yes), or nothing of them.
+last_count_key_case() {
+    start_run_from_the_shell "${@:3}"
+    python3 "$here/type_until_left.py" "$work/tmux.sock" "$(pane_value '#{pane_tty}')" "$1" \
+        "$(program_pid)" || fail_now "no key was left unread by the last count"
+    tm send-keys -t run -l v=1
+    wait_program_gone
+    shell_do '2; echo "[$v]" >kept.txt' "$work/kept.done"
+    local expected="[]"
+    [ "$2" = yes ] && expected="[12]"
+    check "the next command line whole, with the keys left for it" "$expected" \
+        "$(cat "$work/kept.txt")"
 }
 
 # Killed by SIGKILL, which leaves the run's settings on the terminal: a
@@ -348,10 +435,17 @@ tstp_bg_to_the_end) stopped_then_bg_case TSTP ;;
 stty_while_stopped) stty_while_stopped_case TSTP ;;
 stty_while_stopped_by_sigstop) stty_while_stopped_case STOP ;;
 kill) kill_case ;;
+key_read_in_the_background) key_read_in_the_background_case ;;
+editor_after_stop_and_bg) editor_after_stop_case bg ;;
+editor_after_stop_and_cont) editor_after_stop_case cont ;;
+eof_in_the_last_count) last_count_key_case C-d yes ;;
+interrupt_in_the_last_count) last_count_key_case C-c yes ;;
+eof_in_the_last_count_kept_nowhere) last_count_key_case C-d no SHIM_NO_PUT_BACK=1 ;;
 setsid) setsid_case ;;
 options) options_case ;;
 tstp_then_fg) fg_case TSTP ;;
 stop_then_fg) fg_case STOP ;;
+stop_then_fg_without_flow_control) first_stty=-ixon fg_case STOP ;;
 tstp_bg_then_fg) bg_then_fg_case ;;
 background_redirected) background_case /dev/zero out.txt ;;
 background_output_to_terminal) background_case /dev/zero tty ;;

@@ -163,6 +163,23 @@ colours_while_stopped_case() {
     check "no colour or rendition in the cells" "" "$(pane_rows -e | od -An -c | grep -F '033')"
 }
 
+# Another job has taken the terminal's foreground from the run, without
+# stopping it, when a SIGFPE is sent: the run puts the terminal back from
+# the background, never stopped for it, and ends by that signal.
+fpe_with_another_job_case() {
+    printf 'python3 %q %q &\n' "$here/other_job.py" "$work" >"$work/before_run"
+    start_run
+    tm wait-for -S take
+    local deadline=$((SECONDS + 10))
+    until [ -e "$work/taken" ]; do
+        [ "$SECONDS" -ge "$deadline" ] && fail_now "the other job did not take the terminal"
+        sleep 0.05
+    done
+    kill -s FPE "$(program_pid)"
+    pane_wait_ended
+    check_status "signal $(number_of FPE)"
+}
+
 # Under nohup (SIGHUP inherited ignored) a hangup signal ends nothing.
 nohup_case() {
     start_run HUP
@@ -190,6 +207,7 @@ stop_in_wait) stop_case STOP wait ;;
 stop_in_count) stop_case STOP count ;;
 ttin_in_wait) stop_case TTIN wait ;;
 stop_storm) stop_storm_case ;;
+fpe_with_another_job_in_the_foreground) fpe_with_another_job_case ;;
 hup_under_nohup) nohup_case ;;
 tstp_again_after_continue) stopped_again_case ;;
 stty_set_while_stopped) stty_while_stopped_case ;;

@@ -261,6 +261,25 @@ keys_case() {
         "$([ -s "$work/left" ] && echo yes)"
 }
 
+# Another job takes the terminal's foreground without stopping the run,
+# draws on it, and gives it back: the run draws nothing meanwhile, then its
+# whole screen anew, the other job's text gone and no line lost.
+other_job_case() {
+    printf 'python3 %q %q &\n' "$here/other_job.py" "$work" >"$work/before_run"
+    pane_start 80 25 screen tty tty 23
+    pane_go
+    pane_wait_cleared
+    pane_wait_rows 1 10
+    tm wait-for -S take
+    wait_for '[ -e "$work/taken" ]' 10
+    sleep 2.5 # a line of the run ends meanwhile: one every two seconds of the clock
+    tm wait-for -S give
+    pane_wait_ended
+    check_status "exit 0"
+    check_screen_run 80 25
+    check "the other job's text gone" "" "$(pane_rows | grep 'other job')"
+}
+
 # Standard output to a file, standard input the terminal: the file holds the
 # plain lines, laid out for the terminal's width; the screen is only cleared.
 output_redirected_case() {
@@ -336,6 +355,7 @@ two_rows_20) two_rows_case 20 ;;
 colours_left_set) colours_case ;;
 rows_and_columns_past_255) tall_case ;;
 keys_into_the_last_count) keys_case ;;
+another_job_in_the_foreground) other_job_case ;;
 output_redirected) output_redirected_case ;;
 term_unset) plain_terminal_case 80 - ;;
 term_dumb) plain_terminal_case 20 dumb ;;

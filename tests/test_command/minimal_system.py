@@ -26,8 +26,8 @@ SKIP = 77
 
 # The programs each suite's steps call, beyond the minimal system's own.
 BUILD = ["cmake", "ctest", "make"]
-NATIVE = BUILD + ["g++", "python3", "tmux", "dash", "zsh", "mksh", "fish", "busybox", "strace", "perl",
-                  "man", "groff"]
+NATIVE = BUILD + ["g++", "gcc", "clang", "bcc", "python3", "tmux", "dash", "zsh", "mksh", "fish",
+                  "busybox", "strace", "perl", "man", "groff"]
 CROSS = ["qemu-s390x-static", "qemu-arm-static", "qemu-aarch64-static", "s390x-linux-gnu-ld",
          "arm-linux-gnueabihf-ld", "aarch64-linux-gnu-ld"]
 DOS_BUILD = BUILD + ["g++", "python3", "objcopy", "bcc", "ld86"]

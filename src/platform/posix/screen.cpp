@@ -235,7 +235,7 @@ bool pc_screen_resized() {
         learn_mode(now);
         keep_cells_for(old);
     }
-    if (in_background()) return resized;
+    if (in_background()) return resized; // saves drawing what flush would drop
     if (resized || lost || drawing_held_back) draw_everything();
     return resized;
 }

@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "keys_left.h"
 #include "signal_actions.h"
 #include "signals_held_back.h"
 #include "terminfo.h"
@@ -126,29 +127,38 @@ void set_terminal(const termios& settings) {
 // Ctrl+V and Ctrl+O are keys, and Ctrl+S holds no output. Enter stays a
 // line end and a read waits for a byte, so that a shell that puts nothing
 // back after a SIGKILL can still read its lines; the key poll looks before
-// it reads.
+// it reads. ECHONL does nothing without ICANON: it tells the run's settings
+// from a line editor's mode made from them (busybox sh turns it off), which
+// the editor puts back itself. All else is as found.
+constexpr tcflag_t RUN_LOCAL_OFF = ECHO | ICANON | ISIG | IEXTEN;
+constexpr tcflag_t RUN_LOCAL_ON = ECHONL;
+constexpr tcflag_t RUN_LOCAL = RUN_LOCAL_OFF | RUN_LOCAL_ON;
+constexpr tcflag_t RUN_INPUT_OFF = IXON;
+
 termios run_settings_of(const termios& found) {
     termios run = found;
-    run.c_lflag &= ~(ECHO | ICANON | ISIG | IEXTEN);
-    run.c_iflag &= ~IXON;
+    run.c_lflag = (found.c_lflag & ~RUN_LOCAL) | RUN_LOCAL_ON;
+    run.c_iflag &= ~RUN_INPUT_OFF;
     run.c_cc[VMIN] = 1;
     run.c_cc[VTIME] = 0;
     return run;
 }
 
 // The terminal still holds the run's settings: no shell put its own back
-// after a stop. Its control characters may have been set meanwhile (stty).
+// after a stop. What is not the run's may have been set meanwhile (stty).
 bool holds_run_settings(const termios& now) {
-    const termios run = run_settings_of(found_settings);
-    return now.c_iflag == run.c_iflag && now.c_oflag == run.c_oflag && now.c_cflag == run.c_cflag &&
-           now.c_lflag == run.c_lflag && now.c_cc[VMIN] == run.c_cc[VMIN] &&
-           now.c_cc[VTIME] == run.c_cc[VTIME];
+    return (now.c_lflag & RUN_LOCAL) == RUN_LOCAL_ON && (now.c_iflag & RUN_INPUT_OFF) == 0 &&
+           now.c_cc[VMIN] == 1 && now.c_cc[VTIME] == 0;
 }
 
-// Control characters set while the run was stopped are kept.
-void keep_characters_of(const termios& now) {
-    for (int i = 0; i < NCCS; ++i)
-        if (i != VMIN && i != VTIME) found_settings.c_cc[i] = now.c_cc[i];
+// What was set while the run was stopped is kept, but for the run's own.
+void keep_changes_of(const termios& now) {
+    termios kept = now;
+    kept.c_lflag = (now.c_lflag & ~RUN_LOCAL) | (found_settings.c_lflag & RUN_LOCAL);
+    kept.c_iflag = (now.c_iflag & ~RUN_INPUT_OFF) | (found_settings.c_iflag & RUN_INPUT_OFF);
+    kept.c_cc[VMIN] = found_settings.c_cc[VMIN];
+    kept.c_cc[VTIME] = found_settings.c_cc[VTIME];
+    found_settings = kept;
 }
 
 // The settings to put back are read anew whenever the terminal is taken:
@@ -159,7 +169,7 @@ void take_terminal() {
     termios now{};
     if (tcgetattr(terminal.fd, &now) != 0) return;
     if (settings_saved && holds_run_settings(now))
-        keep_characters_of(now);
+        keep_changes_of(now);
     else
         found_settings = now;
     settings_saved = 1;
@@ -170,13 +180,17 @@ void take_terminal() {
 // The settings found go back wherever the terminal still holds the run's,
 // also from the background, where a shell that puts nothing back after a
 // stop left them. Settings someone else made since are theirs. TCSANOW
-// keeps keys typed during the run for whatever reads the terminal next.
+// keeps keys typed during the run for whatever reads the terminal next,
+// all but its end of file and signal keys; in the background the keys
+// waiting are the foreground job's.
 void give_terminal_back() {
     if (!settings_changed) return;
     settings_changed = 0;
     termios now{};
     if (tcgetattr(terminal.fd, &now) != 0 || !holds_run_settings(now)) return;
-    keep_characters_of(now);
+    keep_changes_of(now);
+    if (in_foreground(terminal.fd))
+        posix_keys_left::drop_shell_controls(terminal.fd, found_settings);
     set_terminal(found_settings);
 }
 

@@ -28,7 +28,8 @@ bool is_shell_control(unsigned char byte, const termios& put_back) {
 
 bool waiting(int fd) {
     pollfd ready{fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);
+    poll(&ready, 1, 0);
+    return ready.revents & POLLIN;
 }
 
 // Linux tells whether a process may put input back before it reads the
@@ -54,7 +55,6 @@ void put_back_byte(int fd, unsigned char byte) {
 } // namespace
 
 void drop_shell_controls(int fd, const termios& put_back) {
-    if (!waiting(fd)) return;
     const int saved_errno = errno;
     if (!can_put_back(fd)) {
         tcflush(fd, TCIFLUSH);
@@ -65,7 +65,7 @@ void drop_shell_controls(int fd, const termios& put_back) {
     int length = 0;
     while (length < MOST_WAITING && waiting(fd)) {
         const ssize_t got = read(fd, bytes + length, static_cast<size_t>(MOST_WAITING - length));
-        if (got <= 0) break;
+        if (got <= 0) break; // hung up, or no longer the foreground, since the look
         length += static_cast<int>(got);
     }
     for (int i = 0; i < length; ++i)

@@ -353,6 +353,21 @@ last_count_key_case() {
         "$(cat "$work/kept.txt")"
 }
 
+# Ctrl+D pressed in a count, and the run stopped (SIGTSTP) before it reads
+# the key: the shell that gets the terminal survives, and runs its next
+# command line whole. (bash drops the keys waiting when a job stops.)
+eof_then_stop_case() {
+    start_run_from_the_shell
+    python3 "$here/type_until_left.py" "$work/tmux.sock" "$(pane_value '#{pane_tty}')" C-d \
+        "$(program_pid)" 1 || fail_now "no key was left unread by the second count"
+    kill -s TSTP "$(program_pid)"
+    wait_for_screen 'Stopped' "the job stopped"
+    shell_do 'echo alive >alive.txt' "$work/alive.done"
+    check "the shell ran its next command line" alive "$(cat "$work/alive.txt")"
+    shell_type fg
+    wait_program_gone
+}
+
 # Killed by SIGKILL, which leaves the run's settings on the terminal: a
 # shell that puts nothing back (dash) still reads its lines, and stty sane
 # mends the terminal.
@@ -439,6 +454,7 @@ key_read_in_the_background) key_read_in_the_background_case ;;
 editor_after_stop_and_bg) editor_after_stop_case bg ;;
 editor_after_stop_and_cont) editor_after_stop_case cont ;;
 eof_in_the_last_count) last_count_key_case C-d yes ;;
+eof_then_stop) eof_then_stop_case ;;
 interrupt_in_the_last_count) last_count_key_case C-c yes ;;
 eof_in_the_last_count_kept_nowhere) last_count_key_case C-d no SHIM_NO_PUT_BACK=1 ;;
 setsid) setsid_case ;;

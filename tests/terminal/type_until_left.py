@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Once the pane shows the run's third sample, presses a key in it again and
-again until one is left unread on its terminal: the run reads every key
-pressed in a wait at once, so the first one left came in the count after,
-the last. Fails when the last count has passed first. One process, with
-one tmux call a look, so that it keeps up on a loaded machine.
+"""Once the pane shows the run's SAMPLES samples (3: its third), presses a
+key in it again and again until one is left unread on its terminal: the
+run reads every key pressed in a wait at once, so the first one left came
+in the count after (after the third, the last). Fails when that count has
+passed first. One process, with one tmux call a look, so that it keeps up
+on a loaded machine.
 
-Usage: type_until_left.py TMUX_SOCKET TTY KEY PID
+Usage: type_until_left.py TMUX_SOCKET TTY KEY PID [SAMPLES]
 """
 import fcntl
 import os
@@ -16,7 +17,8 @@ import sys
 import termios
 import time
 
-socket, tty, key, pid = sys.argv[1:]
+socket, tty, key, pid = sys.argv[1:5]
+samples = int(sys.argv[5]) if len(sys.argv) > 5 else 3
 terminal = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
 
 
@@ -30,12 +32,12 @@ def samples_shown():
 
 
 deadline = time.monotonic() + 60
-while (shown := samples_shown()) < 3:
+while (shown := samples_shown()) < samples:
     if time.monotonic() > deadline:
-        sys.exit("the third sample did not come")
+        sys.exit(f"sample {samples} did not come")
     time.sleep(0.02)
-if shown > 3:
-    sys.exit("the last count had begun when the third sample was seen")
+if shown > samples:
+    sys.exit(f"the count after sample {samples} had begun when that sample was seen")
 while os.path.exists(f"/proc/{pid}"):
     tmux("send-keys", "-t", "run", key)
     time.sleep(0.05)

@@ -361,7 +361,8 @@ eof_then_stop_case() {
     python3 "$here/type_until_left.py" "$work/tmux.sock" "$(pane_value '#{pane_tty}')" C-d \
         "$(program_pid)" 1 || fail_now "no key was left unread by the second count"
     kill -s TSTP "$(program_pid)"
-    wait_for_screen 'Stopped' "the job stopped"
+    program_wait_state T 10
+    wait_for_prompt
     shell_do 'echo alive >alive.txt' "$work/alive.done"
     check "the shell ran its next command line" alive "$(cat "$work/alive.txt")"
     shell_type fg

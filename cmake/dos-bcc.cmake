@@ -20,9 +20,12 @@ function(speedtest_bcc_com target name)
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
     string(REGEX REPLACE "[/.]" "_" object ${relative})
     set(object ${CMAKE_CURRENT_BINARY_DIR}/${name}_${object}.o)
+    # The source named from the source folder: as86 takes no source path
+    # longer than 64 characters, which a checkout deep in folders passes.
     add_custom_command(OUTPUT ${object}
       COMMAND ${SPEEDTEST_BCC} -ansi -Md -C-c -Dconst= -Dvolatile= -I${PROJECT_SOURCE_DIR}/src
-              -c -o ${object} ${source}
+              -c -o ${object} ${relative}
+      WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
       DEPENDS ${source} ${headers}
       COMMENT "bcc ${relative}" VERBATIM)
     list(APPEND objects ${object})

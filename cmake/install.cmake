@@ -1,5 +1,12 @@
 # What cmake --install puts beside the program (its man page and the
-# copyright file), and the Debian package that CPack makes of it all.
+# copyright file), the script that takes it all away again, and the Debian
+# package that CPack makes of it all.
+
+# The files and folders an install writes, below its prefix.
+set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/speedtst) # named after the package
+set(speedtest_installed_files ${CMAKE_INSTALL_BINDIR}/speedtst ${CMAKE_INSTALL_MANDIR}/man1/speedtst.1.gz
+    ${doc_dir}/copyright ${doc_dir}/changelog.gz)
+include(${CMAKE_CURRENT_LIST_DIR}/uninstall.cmake)
 
 # Debian's machine-readable copyright file, its licence text taken from LICENSE.
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
@@ -44,7 +51,6 @@ add_custom_target(speedtst_documents ALL
   DEPENDS ${PROJECT_BINARY_DIR}/speedtst.1.gz ${PROJECT_BINARY_DIR}/changelog.gz)
 add_dependencies(speedtst_documents speedtst_man_page)
 
-set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/speedtst) # named after the package
 install(FILES ${PROJECT_BINARY_DIR}/speedtst.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
         DESTINATION ${doc_dir})

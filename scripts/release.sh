@@ -17,7 +17,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 shown=${1:-$root/build/release}
 
 # --- FOLDER, checked before anything is built ---------------------------------
-[ -n "$shown" ] || fail "FOLDER is empty: name a new or empty folder"
 if [ -L "$shown" ] && [ ! -e "$shown" ]; then
     fail "$shown is a symbolic link to nothing: name a new or empty folder"
 fi

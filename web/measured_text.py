@@ -76,13 +76,20 @@ def counts(entry):
     return [count for run in entry["runs"] for count in run["counts"]]
 
 
+def reach(entry):
+    """The averages a setting's runs can give. A second spans 18 ticks of
+    the clock, or 19 about one second in five, and samples fall in alternate
+    seconds: a run's four samples span 19 ticks in none, one or two of them.
+    So its average reaches from the lowest count to the middle of the lowest
+    and the highest, or to the highest average measured."""
+    low, high = min(counts(entry)), max(counts(entry))
+    return low, max((low + high) / 2, *averages(entry))
+
+
 def edges(entry):
-    """The band limits near the averages a setting can give, as the ratings
-    on either side: [(18, 32)]. A run whose four samples all span 18 ticks
-    averages as low as its lowest count; so the averages can reach from the
-    lowest count to the highest average, and a limit within EDGE of those
-    is near."""
-    low, high = min(counts(entry)), max(averages(entry))
+    """The band limits within EDGE of the averages a setting can give, as
+    the ratings on either side: [(18, 32)]."""
+    low, high = reach(entry)
     return [(transcript.rating_of(limit - 0.25), transcript.rating_of(limit + 0.25))
             for limit in transcript.band_limits() if low <= limit * (1 + EDGE) and high >= limit * (1 - EDGE)]
 

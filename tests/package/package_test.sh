@@ -84,9 +84,11 @@ expect "copyright: the MIT (Expat) licence" yes \
 place=$("$work/unpacked/usr/bin/speedtst" --version | grep -o '/usr/[^ ]*copyright')
 expect "--version: the licence's place is a file of the package" /usr/share/doc/speedtst/copyright \
     "$(grep -xF "${place:-none}" <<<"$files")"
-lintian --fail-on error,warning --display-info "$package" >"$work/lintian" 2>&1
+lintian --fail-on error,warning --pedantic --display-info --display-experimental "$package" \
+    >"$work/lintian" 2>&1
 expect "lintian finds no error and no warning" 0 $?
-grep -v 'root privileges' "$work/lintian"
+expect "lintian, pedantic, with information and experimental tags: no tag at all" "" \
+    "$(grep -v 'root privileges' "$work/lintian")"
 # Its hardening and strip tags are only information: each is asked for here.
 expect "lintian: no hardening, strip or unused override tag" "" \
     "$(grep -E ': (hardening-|binary-has-unneeded-section|unused-override)' "$work/lintian")"

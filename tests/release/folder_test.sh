@@ -45,14 +45,17 @@ refused "a relative folder, from where the caller stands" "is not empty" holds-a
 
 # A clone with a tracked file changed and an untracked file: refused,
 # naming the change only (an untracked file is never in a release).
+# The clone's release script is this checkout's, committed there.
 git clone -q "$root" "$work/clone"
-echo "/* an edit not committed */" >>"$work/clone/src/speedtest/driver.c"
+cp scripts/release.sh "$work/clone/scripts/release.sh"
+git -C "$work/clone" -c user.name=test -c user.email=test@localhost commit -qam "the script under test" >/dev/null 2>&1
+echo "# an edit not committed" >>"$work/clone/CMakeLists.txt"
 echo "an untracked file" >"$work/clone/web/stray.js"
 (cd "$work/clone" && scripts/release.sh "$work/from-clone") >"$work/out" 2>&1
 expect "a changed tracked file: refused" 1 $?
 expect "a changed tracked file: says which" \
     "scripts/release.sh: the tracked files differ from the last commit; commit or stash:
- M src/speedtest/driver.c" "$(cat "$work/out")"
+ M CMakeLists.txt" "$(cat "$work/out")"
 expect "a changed tracked file: no folder made, no work folder left" "" \
     "$(ls -d "$work/from-clone" "$work"/clone/build/release-work/* 2>/dev/null)"
 exit $((failures > 0))

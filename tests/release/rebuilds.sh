@@ -60,6 +60,7 @@ en_US=$(cd "$first" && LOCPATH="$root/build/locales" LC_ALL=en_US.UTF-8 bash -c 
 expect "en_US.UTF-8 orders the release files unlike C" yes "$([ "$c" != "$en_US" ] && echo yes)"
 release en_US env LOCPATH="$root/build/locales" LC_ALL=en_US.UTF-8
 same en_US $? "en_US.UTF-8"
+expect "en_US.UTF-8: the locale kept" "" "$(sed -n 's/.*; dropped: //p' "$again/en_US.log" | grep -owE 'LC_ALL|LOCPATH')"
 
 # With Ninja, and at the same time a run whose folder gets a file of the
 # caller's once the run has checked it.
@@ -83,7 +84,8 @@ expect "a file put in the folder during the build: left as it was, nothing besid
     "RELEASE-NOTES.md:the caller's own" "$(cd "$again/overwrite" && grep -H . -- *)"
 
 # From a clone, FOLDER relative to where the caller stands; the caller's
-# flags, compilers, make and dpkg settings and PATH are not the release's.
+# flags, compilers, make and dpkg settings, PATH and an exported cmake
+# function that fails are not the release's.
 git clone -q "$root" "$again/clone"
 echo 'document.title = "not released";' >"$again/clone/web/stray.js"
 mkdir "$again/bin"
@@ -92,7 +94,8 @@ chmod +x "$again/bin/g++"
 (cd "$again" && env PATH="$again/bin:$PATH" CXXFLAGS=-g CFLAGS=-g CPPFLAGS=-DNDEBUG \
     LDFLAGS=-Wl,--build-id=none CXX=clang++ CC=clang DEB_BUILD_OPTIONS=noopt \
     DEB_CXXFLAGS_APPEND=-O0 DEB_BUILD_MAINT_OPTIONS=hardening=-all MAKEFLAGS=-k \
-    CMAKE_BUILD_TYPE=Debug LIBRARY_PATH=/nonexistent clone/scripts/release.sh from-clone) \
+    CMAKE_BUILD_TYPE=Debug LIBRARY_PATH=/nonexistent \
+    'BASH_FUNC_cmake%%=() { echo "the caller'"'"'s cmake" >&2; return 1; }' clone/scripts/release.sh from-clone) \
     >"$again/from-clone.log" 2>&1
 same from-clone $? "a clone, with the caller's build settings"
 dropped=$(sed -n 's/.*; dropped: //p' "$again/from-clone.log")

@@ -97,6 +97,11 @@ with tempfile.TemporaryDirectory() as work:
                 "interchange", 'name "emulators 8.4.2"']
         expect(f"source offer, {what}: it tells", [], [text for text in told if text not in offer])
 
+    run = subprocess.run([sys.executable, ROOT / "web" / "emulator_source_offer.py", work, "Dev <d@e.test>",
+                          "1797843600"], capture_output=True, text=True)
+    expect("source offer: the command writes the offer", (0, source_offer.offer(work, "Dev <d@e.test>", 1797843600)),
+           (run.returncode, run.stdout))
+
     # A release on 29 February: its third year ends on the 28th.
     offer = " ".join(source_offer.offer(
         work, "Dev <dev@speed.test>", calendar.timegm((2024, 2, 29, 23, 59, 59))).split())

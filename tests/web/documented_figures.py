@@ -7,7 +7,8 @@ counts, ratings, percentages and the emulator are the measurement files':
   every one of them is given somewhere;
 - outside those passages, no such figure is written by hand;
 - the measurements are of this SPEEDTST.COM (the one in SITE) and of the
-  emulator the page carries (web/package.json's version);
+  emulator the page carries (web/package.json's version, and the package's
+  own package.json beside it in SITE), whose files the page's credits link;
 - the README's picture, docs/run.png, is the calibration's run on the page:
   it shows that run's lines, whose rating is the calibration's for its
   cycles.
@@ -37,7 +38,8 @@ TICKS_A_SECOND = 18  # a second spans 18 or 19 ticks of 55 ms: some count 1/18 m
 HAND_WRITTEN = {
     "a percentage": re.compile(r"(\d+(?:\.\d+)?)\s*%"),
     "a rating": re.compile(r"\brat(?:es|ed|ing)\s+(\d+)\b"),
-    "an emulator's version": re.compile(r"\b(?:emulators|js-dos|DOSBox)\b[^.\n<]{0,24}?\b(\d+\.\d+[\d.\w+-]*)"),
+    # (a licence's version, "GPL 2.0", is none)
+    "an emulator's version": re.compile(r"\b(?:emulators|js-dos|DOSBox)\b[^.\n<]{0,24}?(?<!GPL )\b(\d+\.\d+[\d.\w+-]*)"),
     "the emulator as DOSBox-X": re.compile(r"DOSBox-X(?!'s (?:menu|own estimate))"),
     "what the emulated PC has": re.compile(r"emulated PC is a 386 (with(?:out)?) a coprocessor"),
 }
@@ -90,6 +92,15 @@ def check_measured_what_is_built(site, calibration, dosbox):
     if calibration["emulator"]["version"] != pinned:
         problems.append(f"web/calibration.json measured emulators {calibration['emulator']['version']}; "
                         f"the page carries {pinned}")
+    package = site / "emulators" / "package.json"
+    carried = json.loads(package.read_text())["version"] if package.exists() else None
+    if carried != calibration["emulator"]["version"]:
+        problems.append(f"the page carries emulators {carried} (its emulators/package.json); "
+                        f"web/calibration.json names {calibration['emulator']['version']}")
+    page = (site / "index.html").read_text()
+    for link in re.findall(r'href="([^":#]+)"', page):
+        if not (site / link).exists():
+            problems.append(f"the page links to {link}, which is not in {site}")
     speeds = json.loads(measured_text.SPEEDS.read_text())["speeds"]
     unmeasured = [speed["cycles"] for speed in speeds if measured_text.setting(calibration, speed["cycles"]) is None]
     if unmeasured:

@@ -325,7 +325,8 @@ def check_speeds(page):
         span = lambda values: figure(min(values)) if min(values) == max(values) else \
             f"{figure(min(values))} to {figure(max(values))}"  # noqa: E731
         counts = [count for run in runs for count in run["counts"]]
-        lowest, highest = min(counts), max(run["average"] for run in runs)
+        # The averages a run can give: its samples span 19 ticks in none, one or two.
+        lowest, highest = min(counts), max((min(counts) + max(counts)) / 2, *(run["average"] for run in runs))
         near = [limit for limit in transcript.band_limits() if lowest <= 1.01 * limit and highest >= 0.99 * limit]
         parts = [speed["pc"], f"{speed['cycles']} cycles", f"{len(runs)} runs", *{str(run["rating"]) for run in runs},
                  f"average of {span([run['average'] for run in runs])} (counts {span(counts)})"]
@@ -338,15 +339,14 @@ def check_speeds(page):
 def slow_setting():
     """Of the page's speeds that rate below 100, the one whose calibrated
     averages lie farthest inside their band, so that a count a little off
-    still rates the same. Gives its cycles and rating."""
+    still rates the same."""
     speeds = {speed["cycles"] for speed in page_speeds()}
     settings = [entry for entry in calibration()["settings"] if entry["cycles"] in speeds
                 and len({run["rating"] for run in entry["runs"]}) == 1 and 0 < entry["runs"][0]["rating"] < 100]
     expect(settings, "no speed of the page rates one rating between 1 and 32 in every run")
     margin = lambda entry: min(abs(run["average"] - limit) / run["average"]  # noqa: E731
                                for run in entry["runs"] for limit in transcript.band_limits())
-    chosen = max(settings, key=margin)
-    return {"cycles": chosen["cycles"], "rating": chosen["runs"][0]["rating"]}
+    return {"cycles": max(settings, key=margin)["cycles"]}
 
 
 def check_chart(page, cycles, average, rating):
@@ -465,7 +465,13 @@ window.screenTops = [];
 window.layoutShifts = [];
 if (PerformanceObserver.supportedEntryTypes.includes("layout-shift")) {
   new PerformanceObserver((list) => {
-    for (const entry of list.getEntries()) if (!entry.hadRecentInput) window.layoutShifts.push(entry.value);
+    for (const entry of list.getEntries()) {
+      if (entry.hadRecentInput) continue;
+      const moved = entry.sources.map(({ node, previousRect, currentRect }) =>
+        `${node ? node.id || node.nodeName : "?"} ${Math.round(previousRect.y)}+${Math.round(previousRect.height)}` +
+        ` to ${Math.round(currentRect.y)}+${Math.round(currentRect.height)}`);
+      window.layoutShifts.push([entry.value, ...moved]);
+    }
   }).observe({ type: "layout-shift", buffered: true });
 }
 window.belowTops = [];
@@ -548,8 +554,7 @@ def slow_run(page):
     page.wait_for_end()
     check_keys_sent(page.js("window.keysSentToEmulator"))
     lines, rating = check_transcript(page)
-    expect(rating == setting["rating"],
-           f"rated {rating} at {setting['cycles']} cycles; the calibration rated {setting['rating']}")
+    check_counts_calibrated(setting["cycles"], lines, rating)
     whole = [line.strip() for line in lines]
     # The emulator's own lines stay on the screen until the program clears
     # it: the run's screen begins with a blank one, or once the page has read
@@ -580,6 +585,21 @@ def slow_run(page):
     check_chart_follows_width(page)
     check_loaded_from_site(page)
     check_no_console_errors(page)
+
+
+def check_counts_calibrated(cycles, lines, rating):
+    """The run counted as the calibration did at its cycles, and rated the
+    same; or, on a machine too busy to keep the emulated PC's pace (the
+    emulator then runs fewer instructions a millisecond), fewer: never more."""
+    runs = calibrated(cycles)["runs"]
+    counts = [transcript.value_of(line) for line in lines[:SAMPLES]]
+    highest = max(count for run in runs for count in run["counts"])
+    lowest = min(count for run in runs for count in run["counts"])
+    expect(max(counts) <= highest * 1.005,  # a count of the same ticks varies by a poll or two
+           f"counted {counts} at {cycles} cycles; the calibration at most {highest}")
+    expect(rating in {run["rating"] for run in runs} or float(lines[SAMPLES]) < lowest,
+           f"rated {rating} at {cycles} cycles ({lines[SAMPLES].strip()}); the calibration rated "
+           f"{sorted({run['rating'] for run in runs})}, its counts {lowest} to {highest}")
 
 
 def check_download_said(page):

@@ -4,8 +4,9 @@
 // empty line) or stand at the start of its next command line. They are
 // taken out: the bytes waiting are read, and all the others are put back,
 // in order, as typed input. Where the system lets no process put input back
-// on its terminal, all that was typed is dropped: a key lost is less harm
-// than a shell ended. Only async-signal-safe calls.
+// on its terminal, the bytes read are lost, and all that was typed with
+// them: a key lost is less harm than a shell ended. Only async-signal-safe
+// calls.
 #include "keys_left.h"
 
 #include <cerrno>
@@ -32,17 +33,6 @@ bool waiting(int fd) {
     return ready.revents & POLLIN;
 }
 
-// Linux tells whether a process may put input back before it reads the
-// byte to put: a call without one answers EFAULT exactly when it may.
-bool can_put_back(int fd) {
-#ifdef TIOCSTI
-    return ioctl(fd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
-#else
-    (void)fd;
-    return false;
-#endif
-}
-
 void put_back_byte(int fd, unsigned char byte) {
 #ifdef TIOCSTI
     ioctl(fd, TIOCSTI, &byte);
@@ -56,11 +46,6 @@ void put_back_byte(int fd, unsigned char byte) {
 
 void drop_shell_controls(int fd, const termios& put_back) {
     const int saved_errno = errno;
-    if (!can_put_back(fd)) {
-        tcflush(fd, TCIFLUSH);
-        errno = saved_errno;
-        return;
-    }
     unsigned char bytes[MOST_WAITING];
     int length = 0;
     while (length < MOST_WAITING && waiting(fd)) {

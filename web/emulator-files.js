@@ -36,6 +36,7 @@ async function bytesOf(url, progress, signal) {
   const total = Number(response.headers.get("Content-Length")) || null;
   const parts = [];
   let received = 0;
+  let stopped = false;
   try {
     const reader = response.body.getReader();
     for (;;) {
@@ -46,6 +47,10 @@ async function bytesOf(url, progress, signal) {
       progress(received, total);
     }
   } catch {
+    stopped = true;
+  }
+  // A body cut short ends in an error, or, in Firefox, as if it were whole.
+  if (stopped || (total !== null && received < total)) {
     throw new RunError(`${url} stopped coming after ${received} bytes: press Run to try again.`);
   }
   const bytes = new Uint8Array(received);

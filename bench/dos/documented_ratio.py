@@ -11,10 +11,11 @@ import re
 import sys
 from pathlib import Path
 
-COUNTS = re.compile(r"Measured\s+at\s+(\d+)\s+cycles:\s+(\d+)\s+bare\s+calls\s+against\s+(\d+)\s+"
-                    r"counted\s+passes\s+a\s+second")
-RATIOS = re.compile(r"A\s+counted\s+pass\s+costs\s+([\d.]+)\s+bare\s+calls\s+at\s+(\d+)\s+cycles,\s+"
-                    r"([\d.]+)\s+at\s+(\d+)\s+and\s+([\d.]+)\s+at\s+(\d+)")
+# Any run of white space between the words, a line end too.
+COUNTS = re.compile(r"Measured at (\d+) cycles: (\d+) bare calls against (\d+) counted passes "
+                    r"a second".replace(" ", r"\s+"))
+RATIOS = re.compile(r"A counted pass costs ([\d.]+) bare calls at (\d+) cycles, ([\d.]+) at (\d+) "
+                    r"and ([\d.]+) at (\d+)".replace(" ", r"\s+"))
 
 
 def problems(document, measurement):
@@ -27,8 +28,10 @@ def problems(document, measurement):
     cycles, bare, passes = (int(v) for v in counts.groups())
     if cycles not in speeds or (bare, passes) != (round(speeds[cycles]["bare_median"]),
                                                   round(speeds[cycles]["pass_median"])):
+        measured = speeds.get(cycles, {})
         found.append(f"at {cycles} cycles the document gives {bare} bare calls and {passes} "
-                     f"passes, the measurement {speeds.get(cycles)}")
+                     f"passes, the measurement {measured.get('bare_median')} and "
+                     f"{measured.get('pass_median')}")
     given = ratios.groups()
     for ratio, cycles in zip(given[::2], (int(v) for v in given[1::2])):
         if cycles not in speeds or float(ratio) != speeds[cycles]["ratio"]:

@@ -372,8 +372,7 @@ def run_batch(node, dist, files, batch, settings, seen_names, press=None, limit=
 
 
 def run_case(case, node, dist, speedtst, pcstate):
-    files = {"SPEEDTST.COM": Path(speedtst).read_bytes(), "PCSTATE.COM": Path(pcstate).read_bytes(),
-             "EMPTY.TXT": b""}
+    files = {"SPEEDTST.COM": Path(speedtst).read_bytes(), "PCSTATE.COM": Path(pcstate).read_bytes()}
     settings = {"cputype": case.cputype, "fpu": case.fpu, "dos": case.dos, "cycles": case.cycles}
     problems, seen = run_batch(node, dist, files, case.batch, settings, SEEN, case.press)
     if seen is None:

@@ -63,10 +63,11 @@ def single_line(line):
     fields[5] = "nan" if math.isnan(a) else "num"
     if not (math.isnan(a) or math.isnan(b)):  # of NaNs the Single says nothing
         fields[6] = "below" if a < b else "not"
-    if fields[7] != "-":
-        fields[7] = f"{round(a) & 0xFFFF:08X}"  # round() ties to even
-    fields[8] = bits_of(float(int(fields[1], 16) >> 8))
-    fields[9] = bits_of(float(struct.unpack("<h", struct.pack("<H", int(fields[1], 16) & 0xFFFF))[0]))
+    in_range = math.isfinite(a) and -32768 <= round(a) <= 32767  # round() ties to even
+    fields[7] = f"{round(a) & 0xFFFF:08X}" if in_range else "-"
+    b_bits = int(fields[1], 16)
+    fields[8] = bits_of(float(b_bits >> 8))
+    fields[9] = bits_of(float(struct.unpack("<h", struct.pack("<H", b_bits & 0xFFFF))[0]))
     return " ".join(fields)
 
 

@@ -77,13 +77,14 @@ class Site:
     """Serves a folder on 127.0.0.1 and notes every request it answers.
     While `down`, or for a path in `refused`, it closes the connection
     without an answer, as a server that cannot be reached; a path in `gone`
-    it answers 410."""
+    it answers 410; of a path in `cut` it sends half and closes."""
 
     def __init__(self, folder):
         self.requests = []  # (method, path, status)
         self.down = False
         self.refused = set()
         self.gone = set()  # paths answered 410 Gone
+        self.cut = set()  # paths whose body stops after its first half
         site = self
 
         class Handler(SimpleHTTPRequestHandler):
@@ -98,6 +99,14 @@ class Site:
                     self.send_error(410)
                     return False
                 return True
+
+            def copyfile(self, source, outputfile):
+                if self.path.split("?")[0] not in site.cut:
+                    return super().copyfile(source, outputfile)
+                body = source.read()
+                outputfile.write(body[:len(body) // 2])
+                self.close_connection = True
+                return None
 
             def log_request(self, code="-", size="-"):
                 site.requests.append((self.command, self.path.split("?")[0], int(code)))
@@ -400,12 +409,19 @@ def check_chart(page, cycles, average, rating):
 
 
 def check_ticks_apart(page):
-    """The labels of each axis, as drawn, stand apart: none overlaps the next."""
+    """The labels of each axis, as drawn, stand apart: none overlaps the
+    next, and each stands at a place on the plot's side."""
+    frame = page.js("(() => { const box = document.querySelector('#chart svg .plot-frame').getBoundingClientRect();"
+                    " return [box.left, box.right, box.top, box.bottom]; })()")
     for axis in ("middle", "end"):  # across, then up
         boxes = page.js(f"""[...document.querySelectorAll('#chart svg .tick[text-anchor={axis}]')].map((tick) => {{
             const box = tick.getBoundingClientRect();
             return [tick.textContent, box.left, box.right, box.top, box.bottom]; }})""")
         expect(len(boxes) >= 2, f"the chart's ticks ({axis}): {boxes}")
+        for name, left, right, top, bottom in boxes:
+            at = (left + right) / 2 if axis == "middle" else (top + bottom) / 2
+            low, high = frame[:2] if axis == "middle" else frame[2:]
+            expect(low - 0.5 <= at <= high + 0.5, f"the chart's tick {name} beside the plot {frame}: {boxes}")
         for (name0, left0, right0, top0, bottom0), (name1, left1, right1, top1, bottom1) in zip(boxes, boxes[1:]):
             apart = right0 <= left1 if axis == "middle" else top0 >= bottom1 or bottom0 <= top1
             expect(apart, f"the chart's ticks {name0} and {name1} overlap: {boxes}")
@@ -750,9 +766,13 @@ def reload_during_run(page):
     check_no_console_errors(page)
 
 
+CUT_SHORT = "The last run was cut short when the page was left; press Run for a new one."
+
+
 def check_cut_short_notice(page):
+    """The notice alone: no count of the run left is said with it."""
     text, kind = page.status()
-    expect(kind == "warning" and "cut short" in text, f"after the run was left: {text!r}")
+    expect(kind == "warning" and text == CUT_SHORT, f"after the run was left: {text!r}")
     expect(page.run_offered(), "Run is not offered")
     expect(not page.shown("result"), "a result is shown")
     expect(page.written_lines() == [], f"the page's text of the screen: {page.written_lines()}")
@@ -1063,6 +1083,20 @@ def emulator_unreached(page):
 emulator_unreached.browser_options = {"text": LARGE_TEXT}
 
 
+def emulator_cut_off(page):
+    """The emulator's download stops half way: the page says so and to try
+    again; the next Run fetches it whole and runs."""
+    page.site.cut = {"/emulators/wdosbox.wasm"}
+    page.open()
+    page.wait_until_ready()
+    page.browser.click("run")
+    check_error_says(page, "emulators/wdosbox.wasm", "stopped coming", "try again")
+    page.site.cut = set()
+    page.browser.click("run")
+    page.wait_for_end()
+    check_transcript(page)
+
+
 def emulator_gone(page):
     """A file the server answers 410 Gone for is missing, as one it does
     not have."""
@@ -1162,6 +1196,7 @@ CASES = {
     "network_failure": network_failure,
     "emulator_unreached": emulator_unreached,
     "emulator_gone": emulator_gone,
+    "emulator_cut_off": emulator_cut_off,
     "calibration_unreached": calibration_unreached,
     "calibration_missing": calibration_missing,
     "emulators_js_missing": file_missing("emulators/emulators.js"),

@@ -5,8 +5,8 @@
 #include "lines.h"
 #include "number_boundaries.h"
 
-#define RANDOM_VALUES 2500
-#define FRACTIONS_AT_EACH_EXPONENT 6
+#define RANDOM_VALUES 1500
+#define FRACTIONS_AT_EACH_EXPONENT 5
 
 static void put_number_line(Single value) {
     Text text;

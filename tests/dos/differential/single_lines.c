@@ -15,11 +15,11 @@
 #define RANDOM_PAIRS 3000
 
 static const u32 SPECIALS[] = {
-    0x00000000L, 0x00000001L, 0x00000002L, 0x007FFFFFL, 0x00800000L, 0x00800001L,
-    0x33800000L, 0x34000000L, 0x3EFFFFFFL, 0x3F000000L, 0x3F7FFFFFL, 0x3F800000L,
-    0x3F800001L, 0x3FC00000L, 0x40400000L, 0x4B000000L, 0x4B7FFFFFL, 0x4B800000L,
-    0x4B800001L, 0x4EFFFFFFL, 0x4F000000L, 0x7F7FFFFFL, 0x7F800000L, 0x7FC00000L,
-    0x7F800001L, 0x7FFFFFFFL, 0x447A0000L, 0x457A0000L, 0x42480000L,
+    0x00000000L, 0x00000001L, 0x00000002L, 0x007FFFFFL, 0x00800000L, 0x00800001L, 0x33800000L,
+    0x34000000L, 0x3EFFFFFFL, 0x3F000000L, 0x3F7FFFFFL, 0x3F800000L, 0x3F800001L, 0x3FC00000L,
+    0x40400000L, 0x4B000000L, 0x4B7FFFFFL, 0x4B800000L, 0x4B800001L, 0x4EFFFFFFL, 0x4F000000L,
+    0x7F7FFFFFL, 0x7F800000L, 0x7FC00000L, 0x7F800001L, 0x7FFFFFFFL, 0x447A0000L, 0x457A0000L,
+    0x42480000L, 0x40200000L, 0x46FFFEFFL, 0x46FFFF00L, 0x47000080L, 0x47000081L,
 };
 
 static void put_result(u32 bits) {
@@ -27,7 +27,13 @@ static void put_result(u32 bits) {
     put_hex(bits);
 }
 
-#define LARGEST_WHOLE ((u32)0x46FFFF00L) /* 32767.5, the first magnitude out of range */
+/* Rounds to a whole number from -32768 to 32767: up to -32768.5 below zero
+   (ties to even), short of 32767.5 above. */
+static bool whole_in_range(u32 a) {
+    const u32 magnitude = a & (u32)0x7FFFFFFFL;
+    return (a & (u32)0x80000000L) != 0 ? magnitude <= (u32)0x47000080L
+                                       : magnitude < (u32)0x46FFFF00L;
+}
 
 static void put_pair_line(u32 a, u32 b) {
     put_hex(a);
@@ -37,7 +43,7 @@ static void put_pair_line(u32 a, u32 b) {
     put_result(pc_single_divide(a, b));
     put_bytes(soft_float_is_nan(a) ? " nan" : " num", (u16)4);
     put_bytes(single_below(a, b) ? " below" : " not", (u16)(single_below(a, b) ? 6 : 4));
-    if ((a & (u32)0x7FFFFFFFL) < LARGEST_WHOLE)
+    if (whole_in_range(a))
         put_result((u32)(u16)single_to_whole(a));
     else
         put_bytes(" -", (u16)2);

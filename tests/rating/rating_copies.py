@@ -4,7 +4,8 @@ rating_bands finds by rating averages, and those of tests/transcript.py, of
 the page's chart (web/calibration.json), of the README's table and of
 docs/dos.md's averages that rate 0.
 
-usage: rating_copies.py RATING_BANDS SOURCE_FOLDER
+usage: rating_copies.py RATING_BANDS SOURCE_FOLDER [EMULATOR...]
+       (EMULATOR: what runs RATING_BANDS when it is built for another CPU)
 """
 import json
 import re
@@ -23,9 +24,10 @@ def check(what, expected, actual):
     failures.append(f"{what}:\n  the program's: {list(expected)}\n  the copy's:    {list(actual)}")
 
 
-def main(program, root):
+def main(program, root, *emulator):
     root = Path(root)
-    lines = subprocess.run([program], capture_output=True, text=True, check=True).stdout.split()
+    lines = subprocess.run([*emulator, program], capture_output=True, text=True,
+                           check=True).stdout.split()
     bands = []
     for at in range(0, len(lines), 5):
         low, low_in, high, high_in, rating = lines[at:at + 5]

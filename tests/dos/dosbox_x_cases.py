@@ -301,10 +301,11 @@ SEEN = ("CPU.TXT", "X87.TXT", "SCREEN.BIN", "MODE.TXT", "OUT.TXT", "RC.TXT", "BE
 # DOSBox-X's own crash as a program ends (a call through a null function
 # pointer in DOS_CloseFile, from DOS_Terminate): the run is made again, at
 # most ATTEMPTS times in all. Nothing the program wrote or returned is
-# looked at for it.
+# looked at for it. Under load about one run in five of a case that runs
+# several programs crashes so: five runs leave a case about 1 in 3000.
 EMULATOR_CRASH = "DOSBox-X crashed: RuntimeError: null function or function signature mismatch, in "
 CRASHED = 3  # dosbox_x_run.cjs's exit code when the emulator crashed
-ATTEMPTS = 3
+ATTEMPTS = 5
 
 
 def run_emulator(command, timeout=150):

@@ -337,20 +337,59 @@ key_read_in_the_background_case() {
         "$(pane_rows -S - | grep -qE '(^|\$ )The Speed is About +[0-9]+$' && echo yes)"
 }
 
+# [shim variables...]: the program run from the shell with standard input
+# and output redirected and the terminal around it: it holds the terminal's
+# keyboard for its whole run and reads no key there, so every key typed is
+# left on the terminal at its end, as those of the last count are.
+start_redirected_run_from_the_shell() {
+    shell_start
+    shell_type "$(program_command "$@") </dev/zero >out.txt"
+    wait_program_pid
+    pane_wait_keyboard_taken
+}
+
+# Waits until the keys typed have reached the pane's terminal.
+wait_keys_waiting() {
+    python3 -c 'import fcntl, os, struct, sys, termios, time
+fd = os.open(sys.argv[1], os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+deadline = time.monotonic() + 10
+while struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0] < int(sys.argv[2]):
+    if time.monotonic() > deadline:
+        sys.exit("the keys typed did not reach the terminal")
+    time.sleep(0.02)' "$(pane_value '#{pane_tty}')" "$1" || fail_now "the keys typed did not come"
+}
+
 # key kept [shim variables...]: the key (the shell's end of file or a signal
-# key) pressed in the last count, then v=1: the shell survives, and its next
-# command line gets v=1 where the keys are kept (yes), or nothing of them.
-last_count_key_case() {
-    start_run_from_the_shell "${@:3}"
-    python3 "$here/type_until_left.py" "$work/tmux.sock" "$(pane_value '#{pane_tty}')" "$1" \
-        "$(program_pid)" || fail_now "no key was left unread by the last count"
+# key) typed while the run holds the keyboard and left unread, then v=1: the
+# shell survives, and its next command line gets v=1 where the keys are
+# kept (yes), or nothing of them.
+keys_left_case() {
+    start_redirected_run_from_the_shell "${@:3}"
+    tm send-keys -t run "$1"
     tm send-keys -t run -l v=1
+    wait_keys_waiting 4
     wait_program_gone
     shell_do '2; echo "[$v]" >kept.txt' "$work/kept.done"
     local expected="[]"
     [ "$2" = yes ] && expected="[12]"
     check "the next command line whole, with the keys left for it" "$expected" \
         "$(cat "$work/kept.txt")"
+}
+
+# Ctrl+D typed and left unread, then the run stopped (SIGTSTP): the shell
+# that gets the terminal survives and runs its next command line whole.
+# (bash and zsh drop the keys waiting when a job stops.)
+eof_then_stop_case() {
+    start_redirected_run_from_the_shell
+    tm send-keys -t run C-d
+    wait_keys_waiting 1
+    kill -s TSTP "$(program_pid)"
+    program_wait_state T 10
+    wait_for_prompt
+    shell_do 'echo alive >alive.txt' "$work/alive.done"
+    check "the shell ran its next command line" alive "$(cat "$work/alive.txt")"
+    shell_type fg
+    wait_program_gone
 }
 
 # Killed by SIGKILL, which leaves the run's settings on the terminal: a
@@ -438,9 +477,10 @@ kill) kill_case ;;
 key_read_in_the_background) key_read_in_the_background_case ;;
 editor_after_stop_and_bg) editor_after_stop_case bg ;;
 editor_after_stop_and_cont) editor_after_stop_case cont ;;
-eof_in_the_last_count) last_count_key_case C-d yes ;;
-interrupt_in_the_last_count) last_count_key_case C-c yes ;;
-eof_in_the_last_count_kept_nowhere) last_count_key_case C-d no SHIM_NO_PUT_BACK=1 ;;
+eof_left_for_the_shell) keys_left_case C-d yes ;;
+interrupt_left_for_the_shell) keys_left_case C-c yes ;;
+eof_left_where_input_cannot_go_back) keys_left_case C-d no SHIM_NO_PUT_BACK=1 ;;
+eof_then_stop) eof_then_stop_case ;;
 setsid) setsid_case ;;
 options) options_case ;;
 tstp_then_fg) fg_case TSTP ;;

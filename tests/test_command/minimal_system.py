@@ -134,6 +134,12 @@ def package_of(program):
     return None
 
 
+def installed_here(packages):
+    """Whether dpkg has every one of the packages installed here."""
+    said = run("dpkg-query", "-W", "-f=${db:Status-Abbrev}\n", *(name for name, _, _ in packages))
+    return said.returncode == 0 and all(state.startswith("ii") for state in said.stdout.split("\n")[:-1])
+
+
 def size_of(records, field):
     return sum(int(value) for record in records for value in re.findall(rf"^{field}: (\d+)$", record, re.M))
 
@@ -175,7 +181,9 @@ def main(script, cost=False):
             installed = base | {package for package, _, _ in install}
             for program in PROGRAMS[name]:
                 package = package_of(program)
-                if package is None:
+                if package is None and installed_here(install):
+                    failures.append(f"{name}: {program} is on no PATH here, where its packages are installed")
+                elif package is None:
                     unchecked.add(program)
                 elif package not in installed:
                     failures.append(f"{name}: {program} (in {package}) would be missing")

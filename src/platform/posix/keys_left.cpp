@@ -4,8 +4,9 @@
 // empty line) or stand at the start of its next command line. They are
 // taken out: the bytes waiting are read, and all the others are put back,
 // in order, as typed input. Where the system lets no process put input back
-// on its terminal, all that was typed is dropped: a key lost is less harm
-// than a shell ended. Only async-signal-safe calls.
+// on its terminal, the bytes read are lost, and all that was typed with
+// them: a key lost is less harm than a shell ended. Only async-signal-safe
+// calls.
 #include "keys_left.h"
 
 #include <cerrno>
@@ -28,18 +29,8 @@ bool is_shell_control(unsigned char byte, const termios& put_back) {
 
 bool waiting(int fd) {
     pollfd ready{fd, POLLIN, 0};
-    return poll(&ready, 1, 0) == 1 && (ready.revents & POLLIN);
-}
-
-// Linux tells whether a process may put input back before it reads the
-// byte to put: a call without one answers EFAULT exactly when it may.
-bool can_put_back(int fd) {
-#ifdef TIOCSTI
-    return ioctl(fd, TIOCSTI, nullptr) != 0 && errno == EFAULT;
-#else
-    (void)fd;
-    return false;
-#endif
+    poll(&ready, 1, 0);
+    return ready.revents & POLLIN;
 }
 
 void put_back_byte(int fd, unsigned char byte) {
@@ -54,18 +45,12 @@ void put_back_byte(int fd, unsigned char byte) {
 } // namespace
 
 void drop_shell_controls(int fd, const termios& put_back) {
-    if (!waiting(fd)) return;
     const int saved_errno = errno;
-    if (!can_put_back(fd)) {
-        tcflush(fd, TCIFLUSH);
-        errno = saved_errno;
-        return;
-    }
     unsigned char bytes[MOST_WAITING];
     int length = 0;
     while (length < MOST_WAITING && waiting(fd)) {
         const ssize_t got = read(fd, bytes + length, static_cast<size_t>(MOST_WAITING - length));
-        if (got <= 0) break;
+        if (got <= 0) break; // hung up, or no longer the foreground, since the look
         length += static_cast<int>(got);
     }
     for (int i = 0; i < length; ++i)

@@ -1,5 +1,5 @@
 /* The soft float's operations and the Single's own on many pairs: every
-   pair of special values (zeros, subnormals, the extremes of each range,
+   pair of values at the edges (zeros, subnormals, the extremes of each range,
    infinities, NaNs, values around 2^24 and 2^31), pairs near each other,
    where sums cancel, carry and round, and pairs at random. One line a pair:
    the operands, the sums a + b and b + a, the quotient, whether a is a NaN
@@ -14,7 +14,7 @@
 #define NEAR_PAIRS 6000
 #define RANDOM_PAIRS 3000
 
-static const u32 SPECIALS[] = {
+static const u32 EDGES[] = {
     0x00000000L, 0x00000001L, 0x00000002L, 0x007FFFFFL, 0x00800000L, 0x00800001L, 0x33800000L,
     0x34000000L, 0x3EFFFFFFL, 0x3F000000L, 0x3F7FFFFFL, 0x3F800000L, 0x3F800001L, 0x3FC00000L,
     0x40400000L, 0x4B000000L, 0x4B7FFFFFL, 0x4B800000L, 0x4B800001L, 0x4EFFFFFFL, 0x4F000000L,
@@ -73,13 +73,12 @@ static u32 near(u32 a, u32* state) {
 void write_lines(void) {
     u32 state = 0x3001L;
     u32 a;
-    int count = (int)(sizeof SPECIALS / sizeof SPECIALS[0]);
+    int count = (int)(sizeof EDGES / sizeof EDGES[0]);
     int i;
     int j;
     for (i = 0; i < 2 * count; ++i)
         for (j = 0; j < 2 * count; ++j)
-            put_pair_line(SPECIALS[i / 2] | (u32)(i & 1) << 31, SPECIALS[j / 2] | (u32)(j & 1)
-                                                                                      << 31);
+            put_pair_line(EDGES[i / 2] | (u32)(i & 1) << 31, EDGES[j / 2] | (u32)(j & 1) << 31);
     for (i = 0; i < NEAR_PAIRS; ++i) {
         a = next_random(&state);
         put_pair_line(a, near(a, &state));

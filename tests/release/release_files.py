@@ -20,16 +20,10 @@ import zipfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent.parent
-failures = 0
-
-
-def expect(what, expected, actual):
-    global failures
-    if expected == actual:
-        print(f"ok   {what}")
-    else:
-        print(f"FAIL {what}\n  expected: {expected!r}\n  actual:   {actual!r}")
-        failures += 1
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import expectations  # noqa: E402
+from expectations import expect  # noqa: E402
 
 
 def release_time():
@@ -131,7 +125,7 @@ def main(folder):
     expect("the release note: no link lines", [],
            [line for line in notes.splitlines() if re.match(r"\[[^\]]*\]: ", line)])
     expect("the release note: the page's source offer, after the entry", offer, offered)
-    return failures
+    return expectations.failures
 
 
 if __name__ == "__main__":

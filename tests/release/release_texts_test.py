@@ -15,22 +15,16 @@ import tempfile
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent.parent
-failures = 0
-
-
-def expect(what, expected, actual):
-    global failures
-    if expected == actual:
-        print(f"ok   {what}")
-    else:
-        print(f"FAIL {what}\n  expected: {expected!r}\n  actual:   {actual!r}")
-        failures += 1
+sys.dont_write_bytecode = True  # no cache beside the sources
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import expectations  # noqa: E402
+from expectations import expect  # noqa: E402
 
 
 def load(path):
-    spec = importlib.util.spec_from_file_location(path.stem, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(path.stem, path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 
@@ -107,4 +101,4 @@ with tempfile.TemporaryDirectory() as work:
         work, "Dev <dev@speed.test>", calendar.timegm((2024, 2, 29, 23, 59, 59))).split())
     expect("source offer: from 29 February", True,
            "For three years from 2024-02-29, until 2027-02-28," in offer)
-sys.exit(failures > 0)
+sys.exit(expectations.failures > 0)

@@ -14,9 +14,10 @@
 #define MAX_FACTOR ((u32)429496) /* (2^32 - 1) / LIMB_BASE */
 #define MAX_LIMBS 28             /* 112 digits: the longest is (2^24 - 1) * 5^149 */
 
-/* A whole number, least significant limb first. */
+/* A whole number, least significant limb first. A limb, below 10000, is an
+   int, which bcc divides without a call. */
 typedef struct BigDecimal {
-    u32 limbs[MAX_LIMBS];
+    int limbs[MAX_LIMBS];
     int count;
 } BigDecimal;
 
@@ -24,11 +25,12 @@ static void multiply(BigDecimal* number, u32 factor) {
     u32 carry = 0;
     int i;
     for (i = 0; i < number->count; ++i) {
-        const u32 product = number->limbs[i] * factor + carry;
-        number->limbs[i] = product % LIMB_BASE;
+        const u32 product = (u32)number->limbs[i] * factor + carry;
+        number->limbs[i] = (int)(product % LIMB_BASE);
         carry = product / LIMB_BASE;
     }
-    for (; carry != 0; carry /= LIMB_BASE) number->limbs[number->count++] = carry % LIMB_BASE;
+    for (; carry != 0; carry /= LIMB_BASE)
+        number->limbs[number->count++] = (int)(carry % LIMB_BASE);
 }
 
 /* Multiplies by base^exponent in as few passes as the limb size allows. */
@@ -49,7 +51,7 @@ typedef struct ExactDecimal {
 static void exact_decimal(ExactDecimal* exact, u32 significand, int binary_exponent) {
     exact->number.count = 0;
     for (; significand != 0; significand /= LIMB_BASE)
-        exact->number.limbs[exact->number.count++] = significand % LIMB_BASE;
+        exact->number.limbs[exact->number.count++] = (int)(significand % LIMB_BASE);
     if (binary_exponent >= 0) {
         multiply_by_power(&exact->number, (u32)2, binary_exponent);
         exact->scale = 0;
@@ -61,14 +63,14 @@ static void exact_decimal(ExactDecimal* exact, u32 significand, int binary_expon
 
 static int digit_count(const BigDecimal* number) {
     int count = (number->count - 1) * LIMB_DIGITS;
-    u32 top;
+    int top;
     for (top = number->limbs[number->count - 1]; top != 0; top /= 10) ++count;
     return count;
 }
 
 /* The digit worth 10^position. */
-static u32 digit_at(const BigDecimal* number, int position) {
-    u32 limb = number->limbs[position / LIMB_DIGITS];
+static int digit_at(const BigDecimal* number, int position) {
+    int limb = number->limbs[position / LIMB_DIGITS];
     int i;
     for (i = position % LIMB_DIGITS; i > 0; --i) limb /= 10;
     return limb % 10;
@@ -91,7 +93,8 @@ static ScaledDigits leading_digits(const ExactDecimal* exact) {
     head.digits = 0;
     head.exponent = exact->scale + length - wanted;
     for (position = length - 1; position >= length - wanted; --position)
-        head.digits = head.digits * 10 + (position >= 0 ? digit_at(&exact->number, position) : 0);
+        head.digits =
+            head.digits * 10 + (u32)(position >= 0 ? digit_at(&exact->number, position) : 0);
     return head;
 }
 
@@ -184,27 +187,29 @@ static void append_word(Text* text, const char* word) {
 
 #define FRACTION_BITS 23
 #define FRACTION_MASK ((u32)0x007FFFFFL)
-#define EXPONENT_MASK ((u32)0xFF)
+#define EXPONENT_MASK 0xFF
 #define EXPONENT_BIAS 127
 
 Text make_number_text(Single value) {
-    const u32 exponent_field = (value >> FRACTION_BITS) & EXPONENT_MASK;
+    /* Ints and one test of the fraction: each test of a long is a call in bcc. */
+    const int exponent_field = (int)(value >> FRACTION_BITS) & EXPONENT_MASK;
     const u32 fraction = value & FRACTION_MASK;
+    const bool no_fraction = fraction == 0;
     Text text;
     text.length = 0;
-    if (exponent_field == 0 && fraction == 0) { /* either sign */
+    if (exponent_field == 0 && no_fraction) { /* either sign */
         append_word(&text, " 0 ");
         return text;
     }
     append(&text, (value >> 31) != 0 ? '-' : ' ');
     if (exponent_field == EXPONENT_MASK) /* never passed by the program; kept short and harmless */
-        append_word(&text, fraction == 0 ? "INF" : "NAN");
+        append_word(&text, no_fraction ? "INF" : "NAN");
     else if (exponent_field ==
              0) /* subnormal: no hidden bit, the exponent of the smallest normal */
         append_magnitude(&text, fraction, 1 - EXPONENT_BIAS - FRACTION_BITS);
     else
         append_magnitude(&text, fraction | (FRACTION_MASK + 1),
-                         (int)exponent_field - EXPONENT_BIAS - FRACTION_BITS);
+                         exponent_field - EXPONENT_BIAS - FRACTION_BITS);
     append(&text, ' ');
     return text;
 }

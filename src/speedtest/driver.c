@@ -31,25 +31,30 @@ static void start_variables(void) {
     BandLimits = no_band_limits;
 }
 
-/* L2, L15 and the order of L16 before L17 are the table's own. */
+/* L1 to L17 as Singles; L2, L15 and L16 above L17 are the table's own.
+   One copy is a far smaller program in bcc than seventeen conversions. */
+static const BandLimitTable BAND_LIMIT_VALUES = {
+    (Single)0x43050000L, /* 133 */
+    (Single)0x4384C000L, /* 265.5 */
+    (Single)0x43C78000L, /* 399 */
+    (Single)0x44050000L, /* 532 */
+    (Single)0x44264000L, /* 665 */
+    (Single)0x44478000L, /* 798 */
+    (Single)0x4468C000L, /* 931 */
+    (Single)0x44850000L, /* 1064 */
+    (Single)0x44A64000L, /* 1330 */
+    (Single)0x44B6E000L, /* 1463 */
+    (Single)0x44C78000L, /* 1596 */
+    (Single)0x44D82000L, /* 1729 */
+    (Single)0x44E8C000L, /* 1862 */
+    (Single)0x44F96000L, /* 1995 */
+    (Single)0x4504C000L, /* 2124 */
+    (Single)0x4584C000L, /* 4248 */
+    (Single)0x4515A000L, /* 2394 */
+};
+
 void set_band_limits(void) {
-    BandLimits.L1 = single_of_whole(133);
-    BandLimits.L2 = single_divide(single_of_whole(531), single_of_whole(2)); /* 265.5 */
-    BandLimits.L3 = single_of_whole(399);
-    BandLimits.L4 = single_of_whole(532);
-    BandLimits.L5 = single_of_whole(665);
-    BandLimits.L6 = single_of_whole(798);
-    BandLimits.L7 = single_of_whole(931);
-    BandLimits.L8 = single_of_whole(1064);
-    BandLimits.L9 = single_of_whole(1330);
-    BandLimits.L10 = single_of_whole(1463);
-    BandLimits.L11 = single_of_whole(1596);
-    BandLimits.L12 = single_of_whole(1729);
-    BandLimits.L13 = single_of_whole(1862);
-    BandLimits.L14 = single_of_whole(1995);
-    BandLimits.L15 = single_of_whole(2124);
-    BandLimits.L16 = single_of_whole(4248);
-    BandLimits.L17 = single_of_whole(2394);
+    BandLimits = BAND_LIMIT_VALUES;
 }
 
 void wait_for_second_edge(void) {

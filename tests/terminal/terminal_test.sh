@@ -246,7 +246,14 @@ keys_case() {
     pane_wait_cleared
     type_keys 2
     pane_wait_rows 3 10
-    while [ -e "/proc/$(program_pid)" ]; do
+    # The third count ended at a half second of the clock; the last begins at
+    # the next and ends a second later. Typing goes on across its start and
+    # stops within it: keys typed in the instant the run ends would land
+    # among those it puts back.
+    local stop
+    stop=$(($(date +%s%N) - 500000000))
+    stop=$((stop - stop % 1000000000 + 1900000000))
+    while [ -e "/proc/$(program_pid)" ] && [ "$(date +%s%N)" -lt "$stop" ]; do
         tm send-keys -t run Up F1 Home F12 Escape DC
         tm send-keys -t run -H 1b 5b 31 3b 35 43 1b
         tm send-keys -t run -l a

@@ -573,10 +573,12 @@ def slow_run(page):
     check_counts_calibrated(setting["cycles"], lines, rating)
     whole = [line.strip() for line in lines]
     # The emulator's own lines stay on the screen until the program clears
-    # it: the run's screen begins with a blank one, or once the page has read
-    # a line (which it does only after the clearing).
-    snapshots = snapshots[next((i for i, (cells, written) in enumerate(snapshots)
-                                if written or rows_written(cells) == 0), len(snapshots)):]
+    # it: the run's screen begins with the last blank one before the page
+    # reads a line (which it does only after the clearing), or with that
+    # line; the emulator's screen is blank too before it draws its own lines.
+    first_text = next((i for i, (_, written) in enumerate(snapshots) if written), len(snapshots))
+    blank = [i for i in range(first_text) if rows_written(snapshots[i][0]) == 0]
+    snapshots = snapshots[blank[-1] if blank else first_text:]
     for cells, written in snapshots:
         check_screen_during_run(cells, lines)
         expect(written == whole[:len(written)], f"the page's text of the screen {written}, the transcript {whole}")
